@@ -1,0 +1,124 @@
+// The learner register's two operations on registers of 10, 1,000 and 100,000 learners. Each
+// operation scans the whole file; a recording also flushes it to the disk. The register lies
+// in the temporary folder (TMPDIR), so a memory-backed TMPDIR leaves out the disk.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "learner/student_database.h"
+#include "learner/student_record.h"
+#include "platform/system_info.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vonkel::learner::StudentRecord;
+
+class BenchSystemInfo : public vonkel::platform::SystemInfo {
+ public:
+  explicit BenchSystemInfo(std::string profile) : profile_(std::move(profile)) {}
+  std::vector<std::string> EnvironmentBlock() const override {
+    return {"ALLUSERSPROFILE=" + profile_};
+  }
+  std::string CurrentDirectory() const override { return profile_; }
+  std::string SystemFolder() const override { return profile_ + "/system/"; }
+
+ private:
+  std::string profile_;
+};
+
+// A profile folder of its own for the whole run, removed at the end.
+class BenchFolder {
+ public:
+  BenchFolder()
+      : profile_(fs::temp_directory_path() /
+                 ("vonkel-register-bench-" + std::to_string(::getpid()))) {
+    fs::create_directories(profile_ / "documents");
+    vonkel::platform::InstallSystemInfo(std::make_shared<BenchSystemInfo>(profile_.string()));
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    fs::remove_all(profile_, ignored);
+  }
+  fs::path register_path() const { return profile_ / "documents" / "gr01_students.dat"; }
+
+ private:
+  fs::path profile_;
+};
+
+BenchFolder& Folder() {
+  static BenchFolder folder;
+  return folder;
+}
+
+std::string LearnerName(std::int64_t number) {
+  return "learner" + std::to_string(number);
+}
+
+// Writes a register of `learners` records, numbered 1 upwards.
+void WriteRegister(std::int64_t learners) {
+  std::ofstream out(Folder().register_path(), std::ios::binary | std::ios::trunc);
+  for (std::int64_t i = 1; i <= learners; ++i) {
+    const StudentRecord record =
+        StudentRecord::Fresh(static_cast<std::uint16_t>(i), LearnerName(i), "", "", 1, 1);
+    out.write(reinterpret_cast<const char*>(record.bytes().data()),
+              static_cast<std::streamsize>(record.bytes().size()));
+  }
+}
+
+void SetScanned(benchmark::State& state) {
+  state.SetBytesProcessed(state.iterations() * state.range(0) *
+                          static_cast<std::int64_t>(vonkel::learner::record_layout::kRecordSize));
+}
+
+void BM_FindLastLearner(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::string name = LearnerName(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(vonkel::learner::FindStudent(name, "", ""));
+  SetScanned(state);
+}
+
+void BM_FindMissingLearner(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(vonkel::learner::FindStudent("nobody", "", ""));
+  SetScanned(state);
+}
+
+// Counts a result for the last learner: rewritten in place, so the file keeps its size.
+void BM_RecordExistingLearner(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::string name = LearnerName(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vonkel::learner::RecordStudentResult(1, 2, name, "", ""));
+  }
+  SetScanned(state);
+}
+
+// Registers a new learner; the appended record is cut off again outside the timing.
+void BM_RecordNewLearner(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const auto size =
+      static_cast<std::uintmax_t>(state.range(0)) * vonkel::learner::record_layout::kRecordSize;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vonkel::learner::RecordStudentResult(1, 1, "newcomer", "", ""));
+    state.PauseTiming();
+    fs::resize_file(Folder().register_path(), size);
+    state.ResumeTiming();
+  }
+  SetScanned(state);
+}
+
+BENCHMARK(BM_FindLastLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindMissingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordExistingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordNewLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

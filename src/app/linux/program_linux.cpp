@@ -1,0 +1,68 @@
+// The program entry on Linux: SDL for the windows, Xlib for the desktop, POSIX for the rest.
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/program.h"
+#include "app/program_entry.h"
+#include "audio/background_music.h"
+#include "platform/clock.h"
+#include "platform/posix/posix_process_launcher.h"
+#include "platform/posix/posix_system_info.h"
+#include "platform/posix/signal_watcher.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_video.h"
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_instance_guard.h"
+#include "ui/application.h"
+#include "ui/artwork.h"
+#include "ui/form.h"
+#include "ui/image.h"
+
+namespace vonkel::app {
+
+namespace {
+void DefineHandCursor(platform::VideoDriver& video) {
+  if (ui::ArtworkBytes("menu_hand_cursor").empty()) return;
+  ui::ImagePtr hand = ui::Artwork("menu_hand_cursor");
+  // The fingertip of the drawing is its hot spot.
+  video.DefineCursor(platform::CursorShape::kHand, {hand->width, hand->height, hand->pixels.data()},
+                     10, 1);
+}
+}  // namespace
+
+int RunProgram() {
+  platform::SignalWatcher signals;
+  auto system = std::make_shared<platform::PosixSystemInfo>();
+  platform::InstallSystemInfo(system);
+  try {
+    platform::SteadyClock clock;
+    platform::SdlVideo video;
+    ui::Application app(video, clock);
+    signals.SetHandler([&app](int) {
+      app.Post([&app] {
+        if (ui::Form* main = app.main_form()) main->Close();
+      });
+    });
+    platform::X11Desktop desktop;
+    platform::X11InstanceGuard guard;
+    DefineHandCursor(video);
+    platform::SdlAudio audio;
+    platform::SdlWaveOutput wave_output(audio);
+    platform::SdlMusicDevice music(audio, [&app](std::function<void()> work) {
+      app.Post(std::move(work));
+    });
+    audio::ClockSeededRandom random;
+    platform::PosixProcessLauncher launcher;
+    Services services{desktop, *system, wave_output, music, random, launcher};
+    const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
+    signals.SetHandler(nullptr);
+    return code;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vonkel: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace vonkel::app

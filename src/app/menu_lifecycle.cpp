@@ -1,0 +1,67 @@
+// Start-up, activation and shutdown of the menu window.
+
+#include "app/file_names.h"
+#include "app/folders.h"
+#include "menu/mainmenuunit_v2.h"
+#include "ui/application.h"
+
+namespace vonkel::menu {
+
+void Tmenuform::FormCreate() {
+  volumebusy = false;
+  docfolder = app::GetDocumentsFolder(services_.system);
+  app::SetPackageFolders(folders, app::AppFolderFrom(services_.system));
+
+  taskbarwindow = services_.desktop.FindTaskbarWindow();
+  services_.desktop.ShowTaskbarWindow(taskbarwindow, false);
+
+  if (ReadDisplaySettingsFlag()) {
+    if (!TrySetDisplayMode(800, 600, 32) && !TrySetDisplayMode(800, 600, 16)) {
+      RestoreDisplayMode();
+      ui::MessageRequest message;
+      message.kind = ui::MessageKind::kInformation;
+      message.caption = app().title;
+      message.text =
+          "This program requires a screen resolution of at least 800x600 @ 16bit colour. "
+          "Please update your display drivers.";
+      app().ShowMessage(message);
+      closetimer.Start();
+      return;
+    }
+  }
+
+  SetBounds({0, 0, 800, 600});
+  double_buffered = true;
+}
+
+void Tmenuform::FormActivate() {
+  childbusy = false;
+  learnername.clear();
+  StartFirstTrack();
+  SetMouseButtonsSwapped(false);
+}
+
+void Tmenuform::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  SetMouseButtonsSwapped(false);
+  services_.desktop.ShowTaskbarWindow(taskbarwindow, true);
+  RestoreDisplayMode();
+}
+
+void Tmenuform::closetimerTimer() {
+  closetimer.Stop();
+  Close();
+}
+
+void Tmenuform::SetMouseButtonsSwapped(bool swapped) {
+  services_.desktop.SetMouseButtonsSwapped(swapped);
+}
+
+// The display switch is off until the display mode manager is in place.
+bool Tmenuform::ReadDisplaySettingsFlag() { return false; }
+bool Tmenuform::TrySetDisplayMode(int, int, int) { return true; }
+void Tmenuform::RestoreDisplayMode() {}
+
+
+}  // namespace vonkel::menu

@@ -1,0 +1,29 @@
+#pragma once
+// The platform services the menu works with, handed to it by the program entry (real ones)
+// or by a test (fakes).
+
+#include <string>
+
+#include "audio/background_music.h"
+#include "platform/audio.h"
+#include "app/volume_control.h"
+#include "platform/desktop.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+
+namespace vonkel::app {
+
+struct Services {
+  platform::Desktop& desktop;
+  const platform::SystemInfo& system;
+  platform::WaveOutput& wave_output;
+  platform::MusicDevice& music;
+  audio::RandomSource& random;
+  platform::ProcessLauncher& launcher;
+  // Where the volume control is looked for: the operating system's folder, then the system
+  // folder, each ending with the separator.
+  std::string operating_system_folder = kOperatingSystemFolder;
+  std::string system_folder = kSystemFolder;
+};
+
+}  // namespace vonkel::app

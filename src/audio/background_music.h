@@ -1,0 +1,94 @@
+#pragma once
+// The menu's background music: a fixed first track, then tracks picked at random from the
+// music folder each time one plays to its end, held back while a child program runs.
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "platform/audio.h"
+
+namespace vonkel::audio {
+
+// What the music needs of the menu window.
+class MusicHost {
+ public:
+  virtual ~MusicHost() = default;
+  // A modal confirmation box (question icon, Yes and No); true for Yes.
+  virtual bool AskConfirmation(const std::string& text) = 0;
+  // A modal information box with an OK button.
+  virtual void ShowInformation(const std::string& text) = 0;
+  // Asks the menu window to close, which ends the program once the current handler is done.
+  virtual void RequestClose() = 0;
+};
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // A uniformly drawn whole number from 1 to n (n >= 1).
+  virtual int Draw(int n) = 0;
+  // Seeds the generator afresh from the clock.
+  virtual void Reseed() = 0;
+};
+
+class ClockSeededRandom : public RandomSource {
+ public:
+  int Draw(int n) override;
+  void Reseed() override;
+
+ private:
+  std::mt19937 engine_{std::random_device{}()};
+};
+
+inline constexpr const char* kFirstTrack = "vonkel.mid";
+inline constexpr int kMusicListCapacity = 50;
+inline constexpr const char* kMidiDriverFailureText =
+    "The MCI driver for midi-files is not properly installed. Midi files are music files that "
+    "are used for background music. Do you want to disable the music?";
+inline constexpr const char* kMidiFilesRemovedText =
+    "Please re-start this program. Midi-files have been removed.";
+
+class BackgroundMusic {
+ public:
+  // `music_folder` ends with the path separator. All four references must outlive this object.
+  BackgroundMusic(platform::MusicDevice& music, std::string music_folder, MusicHost& host,
+                  RandomSource& random);
+  BackgroundMusic(const BackgroundMusic&) = delete;
+  BackgroundMusic& operator=(const BackgroundMusic&) = delete;
+
+  // Starts "vonkel.mid" when it exists; offers to remove the music files when it cannot play.
+  void StartFirstTrack();
+  // Replaces the music by a track drawn at random, once at least two tracks are listed.
+  void PlayRandomMusic();
+  // The device's notice that a playback ended: a track that played out is followed by another.
+  void musicNotify();
+  // Before an activity program starts: stops the music and remembers to resume it.
+  void PauseMusicForChild();
+  // After a child program ended: a fresh random track when the music was held back.
+  void ResumeMusicAfterChild();
+
+  bool musicresume() const { return musicresume_; }
+  // Report programs hold the music back this way without stopping the track.
+  void set_musicresume(bool value) { musicresume_ = value; }
+
+  int musiccount() const { return musiccount_; }
+  bool musiclisted() const { return musiclisted_; }
+  // Slot 1 to `musiccount()`: the name (without folder) of a listed track.
+  const std::string& musiclist(int slot) const { return musiclist_.at(slot - 1); }
+
+ private:
+  void ListTracks();
+  void DeleteAllMidiFiles();
+
+  platform::MusicDevice& music_;
+  const std::string music_folder_;
+  MusicHost& host_;
+  RandomSource& random_;
+
+  std::array<std::string, kMusicListCapacity> musiclist_;
+  int musiccount_ = 0;
+  bool musiclisted_ = false;
+  bool musicresume_ = false;
+};
+
+}  // namespace vonkel::audio

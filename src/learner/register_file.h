@@ -1,0 +1,50 @@
+#pragma once
+// The register file's few system calls, kept in one place so that another platform replaces
+// only this file. No locking: the file is shared with the package's other programs.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vonkel::learner {
+
+class RegisterFile {
+ public:
+  enum class Access {
+    kReadOnly,         // for looking at the register without any chance of changing it
+    kReadWrite,        // an existing file only
+    kReadWriteCreate,  // an existing file, or a new empty one
+  };
+
+  RegisterFile() = default;
+  RegisterFile(const RegisterFile&) = delete;
+  RegisterFile& operator=(const RegisterFile&) = delete;
+  // Closes a file that is still open, without reporting anything.
+  ~RegisterFile();
+
+  // False when the path cannot be opened as asked or does not name an ordinary file.
+  bool Open(const std::string& path, Access access);
+
+  // Reads up to `buffer.size()` bytes at `offset`: the number read, 0 at the end of the file,
+  // or -1 on an error.
+  std::int64_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+  // Writes all of `bytes` at `offset` with one call; false unless every byte was written.
+  bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
+  // The file's length in bytes, or -1 on an error.
+  std::int64_t Length();
+
+  // Flushes anything written to the disk, then closes; false when either step fails.
+  bool Close();
+
+  // The system's error number of the last failed call, 0 when none failed.
+  int last_error() const { return last_error_; }
+
+ private:
+  int descriptor_ = -1;
+  bool written_ = false;
+  int last_error_ = 0;
+};
+
+}  // namespace vonkel::learner

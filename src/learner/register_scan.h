@@ -1,0 +1,49 @@
+#pragma once
+// Walking through the register file record by record, from the start, in file order.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "learner/register_file.h"
+#include "learner/student_record.h"
+
+namespace vonkel::learner {
+
+enum class ScanEnd {
+  kComplete,          // every byte of the file was a whole record
+  kIncompleteRecord,  // the file ends with fewer than 372 bytes after the last whole record
+  kReadError,         // reading failed
+  kStopped,           // the visitor asked to stop
+};
+
+struct ScanOutcome {
+  ScanEnd end = ScanEnd::kComplete;
+  // The file length when complete; otherwise where the incomplete record starts, where the
+  // failed read began, or the offset of the record whose visit stopped the scan.
+  std::uint64_t offset = 0;
+  // Whole records visited (including the one that stopped the scan).
+  std::uint64_t records = 0;
+};
+
+// Called with each whole record and its byte offset in the file; returns false to stop.
+using RecordVisitor = std::function<bool(std::uint64_t offset, StudentRecord& record)>;
+
+// Reads the open file in large blocks but hands the records to `visit` one at a time, in file
+// order. An incomplete record at the end is reported only after every whole record was visited.
+ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit);
+
+// Everything in a register file, read without opening it for writing.
+struct RegisterReadout {
+  std::string path;
+  bool opened = false;
+  ScanOutcome scan;
+  std::int64_t length = -1;  // file length, -1 when unknown
+  int error = 0;             // system error number of a failed open or read
+  std::vector<StudentRecord> records;
+};
+
+RegisterReadout ReadRegister(const std::string& path);
+
+}  // namespace vonkel::learner

@@ -1,0 +1,38 @@
+#pragma once
+// The learner register (unit StudentDatabase): a file of 372-byte records in the shared
+// documents folder, one per learner on the machine. Nothing is kept in memory between calls:
+// each operation finds the file anew, opens it, scans it from the start and closes it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "learner/student_record.h"
+
+namespace vonkel::learner {
+
+// "Not found" for a lookup, "failed" for either operation; also a valid learner number, which a
+// lookup cannot tell apart.
+inline constexpr std::uint16_t kNoStudentNumber = 65535;
+
+inline constexpr std::string_view kRegisterFileName = "gr01_students.dat";
+
+// The register file in the documents folder, matched without regard to letter case.
+std::string RegisterPath();
+
+// The StudentNumber of the last record whose three keys equal the given ones, or
+// kNoStudentNumber when none does, when there is no file or on any file error (including a
+// file that ends with an incomplete record). Opens the file for reading and writing, so a
+// read-only register also gives kNoStudentNumber. Never creates the file.
+std::uint16_t FindStudent(std::string_view name, std::string_view secondkey,
+                          std::string_view thirdkey);
+
+// Counts one result in `activity` (1..12), `column` (1..5) in every record matching the three
+// keys; when none matches, appends a fresh record numbered one more than the file's last
+// record (1 for an empty or new file; 65535 wraps to 0). Returns the number of the file's last
+// record afterwards, or kNoStudentNumber on any file error. An activity or column out of range
+// gives kNoStudentNumber without touching or creating the file.
+std::uint16_t RecordStudentResult(int activity, int column, std::string_view name,
+                                  std::string_view secondkey, std::string_view thirdkey);
+
+}  // namespace vonkel::learner

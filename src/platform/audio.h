@@ -1,0 +1,47 @@
+#pragma once
+// Sound output: the one shared output for WAV cues and the MIDI music device.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vonkel::platform {
+
+// Hands work to the user-interface thread; callable from any thread.
+using PostToUi = std::function<void(std::function<void()>)>;
+
+// One output shared by every wave player of the program: at most one cue sounds at a time.
+class WaveOutput {
+ public:
+  virtual ~WaveOutput() = default;
+  // Starts playing a complete RIFF WAVE file held in memory and returns at once; a cue that
+  // still sounds is cut off. Without an output device nothing is heard and nothing is raised.
+  virtual void Play(std::shared_ptr<const std::vector<std::uint8_t>> wave_file) = 0;
+  // Stops whatever cue sounds.
+  virtual void Stop() = 0;
+};
+
+// A MIDI sequencer that plays one file at a time.
+class MusicDevice {
+ public:
+  virtual ~MusicDevice() = default;
+  // Opens a file (closing any open one first). Throws std::runtime_error carrying the
+  // driver's text when the file cannot be opened (no synthesiser, no device, damaged file).
+  virtual void Open(const std::string& path) = 0;
+  // Starts playback from the current position and returns at once.
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  virtual void Close() = 0;
+  virtual void Rewind() = 0;
+  virtual bool IsPlaying() const = 0;
+  // Equal exactly when the open file has played to its end.
+  virtual std::int64_t Position() const = 0;
+  virtual std::int64_t Length() const = 0;
+  // Called on the user-interface thread once for every end of a playback: played out,
+  // stopped, closed or replaced by another open.
+  std::function<void()> on_notify;
+};
+
+}  // namespace vonkel::platform

@@ -1,0 +1,99 @@
+#include "platform/fake/fake_audio.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace vonkel::platform {
+
+PostToUi FakeUiQueue::Poster() {
+  return [this](std::function<void()> work) { work_.push_back(std::move(work)); };
+}
+
+int FakeUiQueue::RunAll() {
+  int ran = 0;
+  while (!work_.empty() && ran < kRunLimit) {
+    std::function<void()> work = std::move(work_.front());
+    work_.pop_front();
+    work();
+    ++ran;
+  }
+  return ran;
+}
+
+void FakeWaveOutput::Play(Sound wave_file) {
+  if (sounding_) ++cut_count_;
+  plays_.push_back(wave_file);
+  sounding_ = std::move(wave_file);
+}
+
+void FakeWaveOutput::Stop() {
+  if (sounding_) ++cut_count_;
+  ++stop_count_;
+  sounding_.reset();
+}
+
+FakeMusicDevice::FakeMusicDevice(PostToUi post_to_ui) : post_to_ui_(std::move(post_to_ui)) {}
+
+void FakeMusicDevice::FailToOpen(const std::string& path, const std::string& error_text) {
+  open_failures_[path] = error_text;
+}
+
+void FakeMusicDevice::FinishTrack() {
+  if (!playing_) return;
+  playing_ = false;
+  position_ = kTrackLength;
+  PostNotice();
+}
+
+void FakeMusicDevice::Open(const std::string& path) {
+  calls_.push_back("Open " + path);
+  CloseFile();
+  if (auto failure = open_failures_.find(path); failure != open_failures_.end()) {
+    throw std::runtime_error(failure->second);
+  }
+  open_file_ = path;
+  position_ = 0;
+}
+
+void FakeMusicDevice::Play() {
+  calls_.push_back("Play");
+  if (open_file_.empty() || playing_) return;
+  if (position_ == kTrackLength) position_ = 0;  // played out: starts again from the top
+  playing_ = true;
+}
+
+void FakeMusicDevice::Stop() {
+  calls_.push_back("Stop");
+  if (!playing_) return;
+  playing_ = false;
+  PostNotice();
+}
+
+void FakeMusicDevice::Close() {
+  calls_.push_back("Close");
+  CloseFile();
+}
+
+void FakeMusicDevice::CloseFile() {
+  if (playing_) {
+    playing_ = false;
+    PostNotice();
+  }
+  open_file_.clear();
+  position_ = 0;
+}
+
+void FakeMusicDevice::Rewind() {
+  calls_.push_back("Rewind");
+  if (!open_file_.empty()) position_ = 0;
+}
+
+void FakeMusicDevice::PostNotice() {
+  ++notices_posted_;
+  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired() || !on_notify) return;
+    on_notify();
+  });
+}
+
+}  // namespace vonkel::platform

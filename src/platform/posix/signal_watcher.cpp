@@ -1,0 +1,56 @@
+#include "platform/posix/signal_watcher.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace vonkel::platform {
+
+namespace {
+sigset_t WatchedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGUSR2);  // wakes the watcher for its own end
+  return set;
+}
+std::atomic<bool> g_stopping{false};
+}  // namespace
+
+SignalWatcher::SignalWatcher() {
+  sigset_t set = WatchedSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  thread_ = std::thread([this, set] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      if (signal == SIGUSR2 && g_stopping) return;
+      if (signal != SIGUSR2 && handler_) handler_(signal);
+    }
+  });
+}
+
+SignalWatcher::~SignalWatcher() {
+  g_stopping = true;
+  pthread_kill(thread_.native_handle(), SIGUSR2);
+  thread_.join();
+}
+
+void SignalWatcher::SetHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
+
+std::string ProgramFileName() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return "vonkel";
+  std::string path(buffer.data(), static_cast<size_t>(length));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace vonkel::platform

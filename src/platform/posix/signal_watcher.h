@@ -1,0 +1,29 @@
+#pragma once
+// Turns SIGTERM, SIGINT and SIGHUP into a call on a thread of its own, so the program can close
+// its window normally and undo its desktop changes (a logout must not leave them behind).
+
+#include <functional>
+#include <thread>
+
+namespace vonkel::platform {
+
+class SignalWatcher {
+ public:
+  // Blocks the signals for the whole process: construct before any other thread starts.
+  SignalWatcher();
+  ~SignalWatcher();
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+  // Called on the watcher's thread for every signal received; set before signals matter.
+  void SetHandler(std::function<void(int signal)> handler);
+
+ private:
+  std::thread thread_;
+  std::function<void(int)> handler_;
+};
+
+// The running program's file name, without its folder.
+std::string ProgramFileName();
+
+}  // namespace vonkel::platform

@@ -1,0 +1,254 @@
+#include "platform/sdl/sdl_video.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace vonkel::platform {
+
+SdlVideo::SdlVideo() {
+  // Signals are the program's own business: it closes its window on them.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A click on a window that is not yet focused counts as a click.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The pictures are composed in software: copying them straight to the X server is quicker to
+  // start and lighter than going through an OpenGL framebuffer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw std::runtime_error(std::string("Cannot open the display: ") + SDL_GetError());
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  SDL_StartTextInput();
+}
+
+SdlVideo::~SdlVideo() {
+  for (auto& [id, window] : windows_) SDL_DestroyWindow(window);
+  for (auto& [shape, cursor] : cursors_) SDL_FreeCursor(cursor);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+SDL_Window* SdlVideo::Find(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+WindowId SdlVideo::CreateWindow(const std::string& title, const PixelRect& bounds) {
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), bounds.left, bounds.top, bounds.width, bounds.height,
+                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (window == nullptr) throw std::runtime_error(std::string("Cannot create a window: ") + SDL_GetError());
+  const WindowId id = SDL_GetWindowID(window);
+  windows_[id] = window;
+  return id;
+}
+
+void SdlVideo::DestroyWindow(WindowId window) {
+  if (SDL_Window* w = Find(window)) SDL_DestroyWindow(w);
+  windows_.erase(window);
+}
+
+void SdlVideo::SetBounds(WindowId window, const PixelRect& bounds) {
+  if (SDL_Window* w = Find(window)) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+    if (width != bounds.width || height != bounds.height) {
+      SDL_SetWindowSize(w, bounds.width, bounds.height);
+    }
+    if (x != bounds.left || y != bounds.top) SDL_SetWindowPosition(w, bounds.left, bounds.top);
+  }
+}
+
+void SdlVideo::SetTitle(WindowId window, const std::string& title) {
+  if (SDL_Window* w = Find(window)) SDL_SetWindowTitle(w, title.c_str());
+}
+
+void SdlVideo::Show(WindowId window, bool visible) {
+  if (SDL_Window* w = Find(window)) {
+    if (visible) {
+      SDL_ShowWindow(w);
+    } else {
+      SDL_HideWindow(w);
+    }
+  }
+}
+
+void SdlVideo::Raise(WindowId window) {
+  if (SDL_Window* w = Find(window)) SDL_RaiseWindow(w);
+}
+
+void SdlVideo::Minimize(WindowId window) {
+  if (SDL_Window* w = Find(window)) SDL_MinimizeWindow(w);
+}
+
+void SdlVideo::Restore(WindowId window) {
+  if (SDL_Window* w = Find(window)) {
+    SDL_RestoreWindow(w);
+    SDL_RaiseWindow(w);
+  }
+}
+
+bool SdlVideo::IsMinimized(WindowId window) const {
+  SDL_Window* w = Find(window);
+  return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void SdlVideo::Present(WindowId window, const PixelView& picture,
+                       std::span<const PixelRect> parts) {
+  SDL_Window* w = Find(window);
+  if (w == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(w);
+  if (surface == nullptr) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(picture.pixels), picture.width, picture.height, 32,
+      picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (source == nullptr) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  std::vector<SDL_Rect> rects;
+  for (const PixelRect& part : parts) {
+    SDL_Rect r{part.left, part.top, part.width, part.height};
+    SDL_Rect dest = r;
+    SDL_BlitSurface(source, &r, surface, &dest);
+    rects.push_back(r);
+  }
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurfaceRects(w, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SdlVideo::SetCursor(WindowId, CursorShape shape) {
+  auto it = cursors_.find(shape);
+  if (it != cursors_.end()) {
+    SDL_SetCursor(it->second);
+  } else {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+  }
+}
+
+void SdlVideo::DefineCursor(CursorShape shape, const PixelView& picture, int hot_x, int hot_y) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(picture.pixels), picture.width, picture.height, 32,
+      picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hot_x, hot_y);
+  SDL_FreeSurface(surface);
+  if (cursor == nullptr) return;
+  if (auto it = cursors_.find(shape); it != cursors_.end()) SDL_FreeCursor(it->second);
+  cursors_[shape] = cursor;
+}
+
+PixelRect SdlVideo::ScreenBounds() const {
+  SDL_Rect r{0, 0, 800, 600};
+  SDL_GetDisplayBounds(0, &r);
+  return {r.x, r.y, r.w, r.h};
+}
+
+namespace {
+int KeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return kKeyBackspace;
+    case SDLK_TAB:
+      return kKeyTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return kKeyEnter;
+    case SDLK_ESCAPE:
+      return kKeyEscape;
+    case SDLK_SPACE:
+      return kKeySpace;
+    case SDLK_DELETE:
+      return kKeyDelete;
+    case SDLK_LEFT:
+      return kKeyLeft;
+    case SDLK_RIGHT:
+      return kKeyRight;
+    case SDLK_F4:
+      return kKeyF4;
+    default:
+      if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+      if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+      return 0;
+  }
+}
+
+unsigned ModifiersOf(Uint16 mod) {
+  unsigned m = 0;
+  if (mod & KMOD_SHIFT) m |= kModShift;
+  if (mod & KMOD_CTRL) m |= kModCtrl;
+  if (mod & KMOD_ALT) m |= kModAlt;
+  return m;
+}
+}  // namespace
+
+bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
+  out = {};
+  switch (in.type) {
+    case SDL_MOUSEMOTION:
+      out.type = EventType::kMouseMove;
+      out.window = in.motion.windowID;
+      out.x = in.motion.x;
+      out.y = in.motion.y;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      out.type = in.type == SDL_MOUSEBUTTONDOWN ? EventType::kMouseDown : EventType::kMouseUp;
+      out.window = in.button.windowID;
+      out.x = in.button.x;
+      out.y = in.button.y;
+      out.button = in.button.button == SDL_BUTTON_LEFT    ? 1
+                   : in.button.button == SDL_BUTTON_RIGHT ? 3
+                                                          : 2;
+      out.clicks = in.button.clicks;
+      return true;
+    case SDL_KEYDOWN:
+      out.type = EventType::kKeyDown;
+      out.window = in.key.windowID;
+      out.key = KeyOf(in.key.keysym.sym);
+      out.modifiers = ModifiersOf(in.key.keysym.mod);
+      return out.key != 0;
+    case SDL_TEXTINPUT:
+      out.type = EventType::kTextInput;
+      out.window = in.text.windowID;
+      out.text = in.text.text;
+      return true;
+    case SDL_WINDOWEVENT:
+      out.window = in.window.windowID;
+      switch (in.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          out.type = EventType::kCloseRequest;
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+          out.type = EventType::kExposed;
+          return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          out.type = EventType::kMinimized;
+          return true;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          out.type = EventType::kRestored;
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+bool SdlVideo::WaitEvent(Event& event, int timeout_ms) {
+  SDL_Event in;
+  const int got = timeout_ms < 0 ? SDL_WaitEvent(&in) : SDL_WaitEventTimeout(&in, timeout_ms);
+  if (got == 0) return false;
+  if (in.type == wake_event_) return false;
+  return Translate(in, event);
+}
+
+void SdlVideo::Wake() {
+  SDL_Event wake;
+  std::memset(&wake, 0, sizeof wake);
+  wake.type = wake_event_;
+  SDL_PushEvent(&wake);
+}
+
+}  // namespace vonkel::platform

@@ -1,0 +1,104 @@
+#include "platform/x11/x11_desktop.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_hot_key_grab.h"
+#include "platform/x11/x11_window_properties.h"
+
+namespace vonkel::platform {
+namespace {
+
+// A held-down button makes the server refuse a new mapping; it is normally let go soon.
+constexpr int kMappingAttempts = 25;
+constexpr std::chrono::milliseconds kMappingRetryDelay{20};
+
+}  // namespace
+
+X11Desktop::X11Desktop(const std::string& display_name)
+    : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())) {}
+
+X11Desktop::~X11Desktop() {
+  hot_key_.reset();
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+TaskbarHandle X11Desktop::FindTaskbarWindow() {
+  if (display_ == nullptr) return 0;
+  // Panels hidden by us are no longer managed, so they would not be listed again.
+  if (!docks_hidden_) docks_.clear();
+  RememberDocks();
+  return docks_.empty() ? 0 : docks_.front();
+}
+
+void X11Desktop::ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) {
+  if (display_ == nullptr || taskbar == 0 || docks_.empty()) return;
+  MapDocks(visible);
+  docks_hidden_ = !visible;
+}
+
+void X11Desktop::HideTaskbarAgain() {
+  if (display_ == nullptr || !docks_hidden_) return;
+  RememberDocks();
+  MapDocks(false);
+}
+
+void X11Desktop::RememberDocks() {
+  X11ErrorTrap trap(display_);
+  for (Window client : ManagedClients(display_)) {
+    if (std::find(docks_.begin(), docks_.end(), client) != docks_.end()) continue;
+    if (HasWindowType(display_, client, "_NET_WM_WINDOW_TYPE_DOCK")) docks_.push_back(client);
+  }
+}
+
+void X11Desktop::MapDocks(bool visible) {
+  // A panel that quit in the meantime answers BadWindow, which is of no concern here.
+  X11ErrorTrap trap(display_);
+  for (unsigned long dock : docks_) {
+    if (visible) {
+      XMapWindow(display_, dock);
+    } else {
+      XUnmapWindow(display_, dock);
+    }
+  }
+}
+
+void X11Desktop::SetMouseButtonsSwapped(bool swapped) {
+  if (display_ == nullptr) return;
+  X11ErrorTrap trap(display_);
+  unsigned char map[256];
+  int length = XGetPointerMapping(display_, map, sizeof map);
+  if (length < 3) return;
+  for (int button = 0; button < length; ++button) {
+    map[button] = static_cast<unsigned char>(button + 1);
+  }
+  if (swapped) std::swap(map[0], map[2]);
+  for (int attempt = 1; attempt <= kMappingAttempts; ++attempt) {
+    if (XSetPointerMapping(display_, map, length) != MappingBusy) return;
+    std::this_thread::sleep_for(kMappingRetryDelay);
+  }
+}
+
+void X11Desktop::GrabHotKey() {
+  if (display_ == nullptr || hot_key_ != nullptr) return;
+  hot_key_ = X11HotKeyGrab::Start(DisplayString(display_));
+}
+
+void X11Desktop::ReleaseHotKey() {
+  hot_key_.reset();
+}
+
+bool X11Desktop::hot_key_held() const {
+  return hot_key_ != nullptr && hot_key_->held();
+}
+
+int X11Desktop::hot_key_presses() const {
+  return hot_key_ != nullptr ? hot_key_->presses() : 0;
+}
+
+}  // namespace vonkel::platform

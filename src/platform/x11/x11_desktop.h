@@ -1,0 +1,55 @@
+#pragma once
+// The desktop take-over on an X server: panels hidden, pointer buttons swapped for every
+// client, Ctrl+Alt+Z grabbed. Uses a connection of its own, apart from the window's.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+
+struct _XDisplay;
+
+namespace vonkel::platform {
+
+class X11HotKeyGrab;
+
+class X11Desktop : public Desktop {
+ public:
+  // Connects to `display_name`, or to $DISPLAY when it is empty. Without a server every
+  // operation does nothing.
+  explicit X11Desktop(const std::string& display_name = "");
+  ~X11Desktop() override;
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+
+  // The panels are the clients the window manager lists with window type DOCK.
+  TaskbarHandle FindTaskbarWindow() override;
+  void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) override;
+  // Panels map themselves again after a display-mode change: hides them once more (also any
+  // panel window that came up new) while they are meant to be hidden.
+  void HideTaskbarAgain();
+
+  void SetMouseButtonsSwapped(bool swapped) override;
+
+  void GrabHotKey() override;
+  void ReleaseHotKey() override;
+  // True while every variant of the grab is held (false when another client holds the key).
+  bool hot_key_held() const;
+  // Ctrl+Alt+Z presses swallowed since the last GrabHotKey.
+  int hot_key_presses() const;
+
+ private:
+  // Adds the dock windows now listed by the window manager to the remembered panels.
+  void RememberDocks();
+  void MapDocks(bool visible);
+
+  _XDisplay* display_;
+  std::vector<unsigned long> docks_;
+  bool docks_hidden_ = false;
+  std::unique_ptr<X11HotKeyGrab> hot_key_;
+};
+
+}  // namespace vonkel::platform

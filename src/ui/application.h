@@ -1,0 +1,106 @@
+#pragma once
+// The application object: its title, its windows, the one user-interface loop with its
+// timers and posted work, and the standard error box.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/video.h"
+#include "ui/message_box.h"
+
+namespace vonkel::ui {
+
+class Form;
+class TimerBase;
+
+class Application {
+ public:
+  // `virtual_time`: the clock is virtual, so threaded timers are played by the loop's schedule.
+  Application(platform::VideoDriver& video, platform::Clock& clock, bool virtual_time = false);
+  ~Application();
+
+  std::string title;
+
+  platform::VideoDriver& video() const { return video_; }
+  const platform::Clock& clock() const { return clock_; }
+  bool virtual_time() const { return virtual_time_; }
+
+  // The main window: closing it ends the loop.
+  void SetMainForm(Form* form) { main_form_ = form; }
+  Form* main_form() const { return main_form_; }
+  void Run();
+  // Waits for and handles the next batch of work: posted work, due timers, one input event.
+  void ProcessOne();
+  void Terminate();
+  bool terminated() const { return terminated_; }
+
+  // Callable from any thread: runs `work` on the user-interface thread.
+  void Post(std::function<void()> work);
+
+  // Runs an event handler; an error it raises ends the handler and shows the standard error box.
+  void Invoke(const std::function<void()>& handler);
+  // The standard error box: the title as caption, an error sign, the text and a full stop.
+  void ShowError(const std::string& text);
+
+  // Modal message boxes, drawn by this layer (a test or a platform may replace them).
+  MessageResult ShowMessage(const MessageRequest& request);
+  std::function<MessageResult(const MessageRequest&)> message_box_override;
+  // Every message box shown, in order (what a test or a log wants to know).
+  const std::vector<MessageRequest>& shown_messages() const { return shown_messages_; }
+
+  // For forms.
+  void RegisterForm(Form* form);
+  void UnregisterForm(Form* form);
+  void FormShown(Form* form);
+  void PushModal(Form* form);
+  void PopModal(Form* form);
+  Form* top_modal() const { return modal_stack_.empty() ? nullptr : modal_stack_.back(); }
+  void PaintDirtyForms();
+
+  // For timers.
+  int RegisterTimer(TimerBase* timer);
+  void UnregisterTimer(int id);
+  void ScheduleTimer(int id, unsigned generation, int interval_ms, bool post_tick);
+  void CancelTimer(int id);
+  void DeliverTimerTick(int id, unsigned generation);
+
+ private:
+  struct Scheduled {
+    std::int64_t due;
+    unsigned generation;
+    int interval;
+    bool post_tick;
+  };
+  void RunPosted();
+  void FireDueTimers();
+  int MillisecondsToNextTimer() const;
+  void Dispatch(const platform::Event& event);
+  Form* FormOf(platform::WindowId window) const;
+  bool TakesInput(Form* form) const;
+
+  platform::VideoDriver& video_;
+  platform::Clock& clock_;
+  bool virtual_time_;
+  bool terminated_ = false;
+  Form* main_form_ = nullptr;
+  std::vector<Form*> forms_;
+  std::vector<Form*> modal_stack_;
+  Form* pointer_form_ = nullptr;
+
+  std::mutex posted_mutex_;
+  std::deque<std::function<void()>> posted_;
+
+  int next_timer_id_ = 1;
+  std::map<int, TimerBase*> timers_;
+  std::map<int, Scheduled> schedule_;
+
+  std::vector<MessageRequest> shown_messages_;
+};
+
+}  // namespace vonkel::ui

@@ -1,0 +1,97 @@
+#pragma once
+// A borderless top-level window built from controls, composed into its own canvas.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+#include "ui/control.h"
+
+namespace vonkel::ui {
+
+class Application;
+
+enum ModalResult { kModalNone = 0, kModalOk = 1, kModalCancel = 2, kModalYes = 6, kModalNo = 7 };
+
+class Form : public Control {
+ public:
+  Form(Application& app, std::string name);
+  ~Form() override;
+
+  Application& app() const { return app_; }
+
+  const std::string& caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  Color color = kButtonFace;
+  bool double_buffered = false;
+  // Placed in the middle of the screen when first shown (never above or left of its corner).
+  bool centre_on_first_show = true;
+
+  // Bounds on the screen.
+  void SetFormBounds(const Rect& bounds) { SetBounds(bounds); }
+
+  void Show();
+  void Hide();
+  // Closes the window: ends a modal showing, ends the program for the main form, hides others.
+  void Close();
+  void Minimize();
+  void Restore();
+  bool minimized() const;
+  // Shows the window modally: the other windows take no input until it closes.
+  int ShowModal();
+  bool showing_modally() const { return modal_depth_ > 0; }
+  void SetModalResult(int result) { modal_result_ = result; }
+  int modal_result() const { return modal_result_; }
+
+  // Every control of the window, in the order they were created.
+  const std::vector<Control*>& components() const { return components_; }
+  Control* FindComponent(const std::string& name) const;
+
+  std::function<void()> on_activate;
+  std::function<void()> on_deactivate;
+  std::function<void(int code)> on_key_press;                   // a character (8-bit code)
+  std::function<void(int key, unsigned modifiers)> on_key_down;  // any key
+
+  // Painting: the changed areas are redrawn and copied to the screen by the application.
+  void InvalidateArea(const Rect& area);
+  void InvalidateAll() { InvalidateArea({0, 0, bounds().width, bounds().height}); }
+  bool has_dirty_areas() const { return !dirty_.empty(); }
+  void PaintDirty();
+  const Canvas& canvas() const { return canvas_; }
+
+  platform::WindowId window_id() const { return window_; }
+  bool ever_shown() const { return ever_shown_; }
+
+  // Pointer and keyboard input addressed to this window (from the application).
+  void HandleMouseMove(Point p);
+  void HandleMouseDown(Point p, int button, int clicks);
+  void HandleMouseUp(Point p, int button);
+  void HandleMouseLeaveWindow();
+  void ForgetControl(Control* control);
+
+ protected:
+  void Paint(Canvas& canvas, const Rect& area, const Rect& clip) override;
+
+ private:
+  friend class Control;
+  void RegisterComponent(Control* control) { components_.push_back(control); }
+  void EnsureWindow();
+  void SetHovered(Control* control);
+
+  Application& app_;
+  std::string caption_;
+  platform::WindowId window_ = 0;
+  bool ever_shown_ = false;
+  bool activated_ = false;
+  int modal_depth_ = 0;
+  int modal_result_ = kModalNone;
+  std::vector<Control*> components_;
+  std::vector<Rect> dirty_;
+  Canvas canvas_;
+  Control* hovered_ = nullptr;
+  Control* pressed_ = nullptr;
+};
+
+}  // namespace vonkel::ui

@@ -1,0 +1,156 @@
+#include "ui/message_box.h"
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/artwork.h"
+#include "ui/font.h"
+#include "ui/form.h"
+#include "ui/panel.h"
+#include "ui/picture.h"
+#include "ui/push_button.h"
+
+namespace vonkel::ui {
+namespace {
+
+constexpr int kTextEm = 15;
+constexpr int kMaxTextWidth = 420;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 28;
+
+const char* IconName(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::kInformation:
+      return "icon_information";
+    case MessageKind::kWarning:
+      return "icon_warning";
+    case MessageKind::kConfirmation:
+      return "icon_question";
+    case MessageKind::kError:
+      return "icon_error";
+  }
+  return "icon_information";
+}
+
+// Breaks text into lines no wider than `width`, at spaces where possible.
+std::string WrapText(const std::string& text, int width) {
+  Font* font = Font::Get(FontFace::kSans);
+  if (font == nullptr) return text;
+  std::string wrapped, line;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    const std::string candidate = line.empty() ? word : line + " " + word;
+    if (!line.empty() && font->TextWidth(candidate, kTextEm) > width) {
+      wrapped += line + "\n";
+      line = word;
+    } else {
+      line = candidate;
+    }
+    start = end + 1;
+  }
+  return wrapped + line;
+}
+
+}  // namespace
+
+MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
+  Form box(app, "messagebox");
+  box.SetCaption(request.caption);
+  box.color = kButtonFace;
+
+  std::vector<std::string> captions = request.button_captions;
+  if (captions.empty()) {
+    captions = request.buttons == MessageButtons::kYesNo ? std::vector<std::string>{"&Yes", "&No"}
+                                                         : std::vector<std::string>{"OK"};
+  }
+  const std::string text = WrapText(request.text, kMaxTextWidth);
+  Font* font = Font::Get(FontFace::kSans);
+  int text_width = 200, text_height = 20;
+  if (font != nullptr) {
+    int lines = 1, widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      widest = std::max(widest, font->TextWidth(text.substr(start, end - start), kTextEm));
+      if (end < text.size()) ++lines;
+      start = end + 1;
+    }
+    text_width = widest + 4;
+    text_height = lines * (font->LineHeight(kTextEm) + 2);
+  }
+  const int buttons_width =
+      static_cast<int>(captions.size()) * kButtonWidth + (static_cast<int>(captions.size()) - 1) * 10;
+  // A title strip, since the box has no frame of its own.
+  const int title_height = 26;
+  const int width = std::max(text_width + 32 + 24 + 32, buttons_width + 40);
+  const int body = std::max(text_height, 32);
+  const int height = title_height + 20 + body + 20 + kButtonHeight + 16;
+  box.SetFormBounds({0, 0, width, height});
+
+  auto* title_bar = Make<Panel>(&box, "titlebar");
+  title_bar->SetBounds({0, 0, width, title_height});
+  title_bar->color = Rgb(0, 120, 215);
+  auto* title_text = Make<Label>(title_bar, "caption");
+  title_text->SetBounds({8, 5, width - 16, title_height - 6});
+  title_text->color = kWhite;
+  title_text->bold = true;
+  title_text->SetText(request.caption);
+
+  auto* icon = Make<Picture>(&box, "icon");
+  icon->SetBounds({16, title_height + 18, 32, 32});
+  icon->stretch = true;
+  if (!ArtworkBytes(IconName(request.kind)).empty()) icon->SetPicture(Artwork(IconName(request.kind)));
+
+  auto* label = Make<Label>(&box, "text");
+  label->SetBounds({16 + 32 + 16, title_height + 20, text_width, text_height});
+  label->SetText(text);
+
+  std::vector<PushButton*> buttons;
+  int x = (width - buttons_width) / 2;
+  for (size_t i = 0; i < captions.size(); ++i) {
+    auto* button = Make<PushButton>(&box, "button" + std::to_string(i), captions[i]);
+    button->SetBounds({x, height - 16 - kButtonHeight, kButtonWidth, kButtonHeight});
+    button->is_default = i == 0;
+    x += kButtonWidth + 10;
+    buttons.push_back(button);
+  }
+  const bool yes_no = request.buttons == MessageButtons::kYesNo;
+  auto result_of = [&](size_t index) {
+    if (!yes_no) return kModalOk;
+    return index == 0 ? kModalYes : kModalNo;
+  };
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    buttons[i]->on_click = [&box, &result_of, i] { box.SetModalResult(result_of(i)); };
+  }
+  box.on_key_down = [&](int key, unsigned) {
+    if (key == platform::kKeyEnter || key == platform::kKeySpace) {
+      box.SetModalResult(result_of(0));  // the default button
+    } else if (key == platform::kKeyEscape) {
+      box.SetModalResult(yes_no ? kModalNo : kModalOk);
+    } else {
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->access_letter() != 0 && key == buttons[i]->access_letter()) {
+          box.SetModalResult(result_of(i));
+        }
+      }
+    }
+  };
+
+  const int modal = box.ShowModal();
+  switch (modal) {
+    case kModalYes:
+      return MessageResult::kYes;
+    case kModalNo:
+      return MessageResult::kNo;
+    case kModalOk:
+      return MessageResult::kOk;
+    default:
+      return yes_no ? MessageResult::kNo : MessageResult::kCancel;
+  }
+}
+
+}  // namespace vonkel::ui

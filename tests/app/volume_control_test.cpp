@@ -1,0 +1,50 @@
+#include "app/volume_control.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vonkel::app {
+namespace {
+
+struct SearchCase {
+  const char* name;
+  std::set<std::string> existing;
+  std::optional<std::string> expected;
+};
+
+class FindVolumeControlTest : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(FindVolumeControlTest, TakesTheFirstFolderThatHoldsTheUtility) {
+  std::vector<std::string> asked;
+  const auto exists = [&](const std::string& path) {
+    asked.push_back(path);
+    return GetParam().existing.count(path) != 0;
+  };
+  EXPECT_EQ(FindVolumeControl(kOperatingSystemFolder, kSystemFolder, exists), GetParam().expected);
+  // The operating system's folder is always asked first.
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), "/usr/bin/pavucontrol");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindVolumeControlTest,
+    ::testing::Values(
+        SearchCase{
+            "Both", {"/usr/bin/pavucontrol", "/usr/local/bin/pavucontrol"}, "/usr/bin/pavucontrol"},
+        SearchCase{"OnlyFirst", {"/usr/bin/pavucontrol"}, "/usr/bin/pavucontrol"},
+        SearchCase{"OnlySecond", {"/usr/local/bin/pavucontrol"}, "/usr/local/bin/pavucontrol"},
+        SearchCase{"Neither", {}, std::nullopt},
+        SearchCase{"OtherNameOnly", {"/usr/bin/sndvol32.exe"}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindVolumeControlTest, FolderWithoutClosingSeparatorGetsOne) {
+  const auto exists = [](const std::string& path) { return path == "/opt/sound/pavucontrol"; };
+  EXPECT_EQ(FindVolumeControl("/opt/nothing", "/opt/sound", exists), "/opt/sound/pavucontrol");
+}
+
+}  // namespace
+}  // namespace vonkel::app

@@ -1,0 +1,299 @@
+// The desktop take-over against real X servers that the tests start themselves.
+
+#include "platform/x11/x11_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live/support/x_session.h"
+
+namespace vonkel::platform {
+namespace {
+
+using live::HexWindowId;
+using live::XSession;
+using live::XSessionOptions;
+
+// Nothing listens on this display number.
+constexpr const char* kNoServer = ":9999";
+
+class LiveSessionTest : public ::testing::Test {
+ protected:
+  // Skips the test when a program is missing; fails it when the session cannot come up.
+  void StartSession(XSessionOptions options, const std::vector<std::string>& programs) {
+    std::string missing = XSession::MissingPrograms(programs);
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    session_ = std::make_unique<XSession>(options);
+    ASSERT_TRUE(session_->running()) << session_->error();
+  }
+
+  XSession& session() { return *session_; }
+
+  bool Run(const std::vector<std::string>& argv) { return session_->Run(argv).exit_code == 0; }
+
+ private:
+  std::unique_ptr<XSession> session_;
+};
+
+// openbox with a tint2 panel along the bottom.
+class PanelTest : public LiveSessionTest {
+ protected:
+  void SetUp() override {
+    StartSession({.window_manager = true, .panel = true},
+                 {"Xvfb", "openbox", "tint2", "xprop", "xwininfo", "xdotool"});
+  }
+};
+
+// A bare server: pointer mapping and key grabs need no window manager.
+class BareServerTest : public LiveSessionTest {
+ protected:
+  void SetUp() override { StartSession({}, {"Xvfb", "xmodmap", "xdotool"}); }
+};
+
+// openbox, so that a witness client can be given the keyboard focus.
+class HotKeyTest : public LiveSessionTest {
+ protected:
+  void SetUp() override {
+    StartSession({.window_manager = true}, {"Xvfb", "openbox", "xev", "xprop", "xdotool"});
+  }
+
+  // Starts xev as the focused client; it prints every key event that reaches it.
+  pid_t StartFocusedWitness() {
+    pid_t witness = session().Start({"xev", "-name", "key-witness", "-event", "keyboard"});
+    std::optional<unsigned long> window;
+    EXPECT_TRUE(XSession::WaitUntil([&] {
+      window = session().ClientTitled("key-witness");
+      return window.has_value();
+    }));
+    if (window) {
+      EXPECT_TRUE(Run({"xdotool", "windowactivate", "--sync", HexWindowId(*window)}));
+    }
+    return witness;
+  }
+
+  // The Z key presses (either case) the witness has printed so far; xev separates events
+  // with an empty line.
+  int WitnessZPresses(pid_t witness) {
+    std::string output = session().OutputOf(witness) + "\n\n";
+    int presses = 0;
+    for (std::size_t start = 0, end; (end = output.find("\n\n", start)) != std::string::npos;
+         start = end + 2) {
+      std::string event = output.substr(start, end - start);
+      bool key_press = event.find("KeyPress event") != std::string::npos;
+      bool z = event.find("(keysym 0x7a, z)") != std::string::npos ||
+               event.find("(keysym 0x5a, Z)") != std::string::npos;
+      if (key_press && z) ++presses;
+    }
+    return presses;
+  }
+};
+
+TEST(X11DesktopWithoutServerTest, EveryOperationDoesNothing) {
+  X11Desktop desktop(kNoServer);
+  EXPECT_FALSE(desktop.connected());
+  EXPECT_EQ(desktop.FindTaskbarWindow(), 0u);
+  desktop.ShowTaskbarWindow(1, false);
+  desktop.HideTaskbarAgain();
+  desktop.SetMouseButtonsSwapped(true);
+  desktop.GrabHotKey();
+  EXPECT_FALSE(desktop.hot_key_held());
+  desktop.ReleaseHotKey();
+}
+
+TEST_F(PanelTest, PanelIsHiddenAndShownAgain) {
+  X11Desktop desktop(session().display());
+  ASSERT_TRUE(desktop.connected());
+  std::vector<unsigned long> docks = session().DockWindows();
+  ASSERT_EQ(docks.size(), 1u);
+  unsigned long panel = docks.front();
+
+  TaskbarHandle taskbar = desktop.FindTaskbarWindow();
+  EXPECT_EQ(taskbar, panel);
+
+  desktop.ShowTaskbarWindow(0, false);
+  EXPECT_TRUE(session().IsViewable(panel)) << "handle 0 must leave the panel alone";
+
+  desktop.ShowTaskbarWindow(taskbar, false);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
+  EXPECT_TRUE(session().DockWindows().empty());
+
+  desktop.ShowTaskbarWindow(taskbar, true);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
+  EXPECT_TRUE(XSession::WaitUntil([&] { return session().DockWindows() == docks; }));
+}
+
+TEST_F(PanelTest, PanelThatMapsItselfAgainIsHiddenAgain) {
+  X11Desktop desktop(session().display());
+  TaskbarHandle taskbar = desktop.FindTaskbarWindow();
+  ASSERT_NE(taskbar, 0u);
+  unsigned long panel = taskbar;
+
+  desktop.HideTaskbarAgain();
+  EXPECT_TRUE(session().IsViewable(panel)) << "a panel that is not hidden stays shown";
+
+  desktop.ShowTaskbarWindow(taskbar, false);
+  ASSERT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
+  // What the panel itself does after a display-mode change.
+  ASSERT_TRUE(Run({"xdotool", "windowmap", HexWindowId(panel)}));
+  ASSERT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
+
+  desktop.HideTaskbarAgain();
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
+}
+
+TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenAgainAndShownAtTheEnd) {
+  X11Desktop desktop(session().display());
+  TaskbarHandle taskbar = desktop.FindTaskbarWindow();
+  ASSERT_NE(taskbar, 0u);
+  unsigned long first_panel = taskbar;
+  desktop.ShowTaskbarWindow(taskbar, false);
+  ASSERT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(first_panel); }));
+
+  session().Start({"tint2", "-c", session().panel_config()});
+  std::vector<unsigned long> docks;
+  ASSERT_TRUE(XSession::WaitUntil([&] {
+    docks = session().DockWindows();
+    return docks.size() == 1 && session().IsViewable(docks.front());
+  }));
+  unsigned long new_panel = docks.front();
+  ASSERT_NE(new_panel, first_panel);
+
+  desktop.HideTaskbarAgain();
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(new_panel); }));
+
+  desktop.ShowTaskbarWindow(taskbar, true);
+  EXPECT_TRUE(XSession::WaitUntil(
+      [&] { return session().IsViewable(first_panel) && session().IsViewable(new_panel); }));
+}
+
+// The identity mapping of `length` buttons, with primary and secondary exchanged when asked.
+std::vector<int> ButtonMapping(std::size_t length, bool swapped) {
+  std::vector<int> mapping(length);
+  std::iota(mapping.begin(), mapping.end(), 1);
+  if (swapped) std::swap(mapping[0], mapping[2]);
+  return mapping;
+}
+
+std::string XmodmapPointerExpression(const std::vector<int>& mapping) {
+  std::ostringstream expression;
+  expression << "pointer =";
+  for (int code : mapping) expression << ' ' << code;
+  return expression.str();
+}
+
+TEST_F(BareServerTest, ButtonsAreSwappedAndRestoredForTheWholeServer) {
+  std::size_t length = session().PointerMapping().size();
+  ASSERT_GE(length, 3u);
+  std::vector<int> scroll_reversed = ButtonMapping(length, false);
+  std::swap(scroll_reversed[3], scroll_reversed[4]);
+  struct Case {
+    const char* name;
+    std::vector<int> before;
+    bool swapped;
+  };
+  const Case cases[] = {
+      {"normal, swap", ButtonMapping(length, false), true},
+      {"swapped, swap", ButtonMapping(length, true), true},
+      {"swapped, restore", ButtonMapping(length, true), false},
+      {"normal, restore", ButtonMapping(length, false), false},
+      {"wheel reversed, swap", scroll_reversed, true},
+      {"wheel reversed, restore", scroll_reversed, false},
+  };
+  X11Desktop desktop(session().display());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Run({"xmodmap", "-e", XmodmapPointerExpression(c.before)}));
+    ASSERT_EQ(session().PointerMapping(), c.before);
+    desktop.SetMouseButtonsSwapped(c.swapped);
+    EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, c.swapped));
+  }
+}
+
+TEST_F(BareServerTest, SwapWaitsForAButtonToBeLetGo) {
+  std::size_t length = session().PointerMapping().size();
+  X11Desktop desktop(session().display());
+  ASSERT_TRUE(Run({"xdotool", "mousedown", "1"}));
+  std::thread swapper([&] { desktop.SetMouseButtonsSwapped(true); });
+  EXPECT_TRUE(Run({"xdotool", "mouseup", "1"}));
+  swapper.join();
+  EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, true));
+}
+
+TEST_F(BareServerTest, SwapGivesUpWithoutHarmWhileAButtonStaysDown) {
+  std::size_t length = session().PointerMapping().size();
+  X11Desktop desktop(session().display());
+  ASSERT_TRUE(Run({"xdotool", "mousedown", "1"}));
+  desktop.SetMouseButtonsSwapped(true);
+  EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, false));
+  ASSERT_TRUE(Run({"xdotool", "mouseup", "1"}));
+  desktop.SetMouseButtonsSwapped(true);
+  EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, true));
+}
+
+TEST_F(HotKeyTest, HotKeyNeverReachesTheFocusedClientWhateverLocksAreOn) {
+  pid_t witness = StartFocusedWitness();
+  X11Desktop desktop(session().display());
+  desktop.GrabHotKey();
+  ASSERT_TRUE(desktop.hot_key_held());
+
+  const std::vector<std::vector<std::string>> lock_keys = {
+      {}, {"Caps_Lock"}, {"Num_Lock"}, {"Caps_Lock", "Num_Lock"}};
+  int swallowed = 0;
+  for (const std::vector<std::string>& locks : lock_keys) {
+    SCOPED_TRACE(testing::PrintToString(locks));
+    for (const std::string& lock : locks) ASSERT_TRUE(Run({"xdotool", "key", lock}));
+    ASSERT_TRUE(Run({"xdotool", "key", "ctrl+alt+z"}));
+    ++swallowed;
+    EXPECT_TRUE(XSession::WaitUntil([&] { return desktop.hot_key_presses() == swallowed; }));
+    for (const std::string& lock : locks) ASSERT_TRUE(Run({"xdotool", "key", lock}));
+  }
+
+  // Events reach the witness in order: once this plain z has arrived, any combination that got
+  // through before it would have too.
+  ASSERT_TRUE(Run({"xdotool", "key", "z"}));
+  ASSERT_TRUE(XSession::WaitUntil([&] { return WitnessZPresses(witness) >= 1; }));
+  EXPECT_EQ(WitnessZPresses(witness), 1) << session().OutputOf(witness);
+  EXPECT_EQ(desktop.hot_key_presses(), swallowed);
+}
+
+TEST_F(HotKeyTest, ReleasedHotKeyReachesClientsAgain) {
+  pid_t witness = StartFocusedWitness();
+  X11Desktop desktop(session().display());
+  desktop.GrabHotKey();
+  ASSERT_TRUE(desktop.hot_key_held());
+  desktop.ReleaseHotKey();
+  EXPECT_FALSE(desktop.hot_key_held());
+
+  ASSERT_TRUE(Run({"xdotool", "key", "ctrl+alt+z"}));
+  EXPECT_TRUE(XSession::WaitUntil([&] { return WitnessZPresses(witness) == 1; }))
+      << session().OutputOf(witness);
+}
+
+TEST_F(HotKeyTest, GrabRefusedBecauseAnotherClientHoldsTheKeyIsIgnored) {
+  X11Desktop holder(session().display());
+  holder.GrabHotKey();
+  ASSERT_TRUE(holder.hot_key_held());
+
+  // Xlib's default handler would end the process here.
+  X11Desktop latecomer(session().display());
+  latecomer.GrabHotKey();
+  EXPECT_FALSE(latecomer.hot_key_held());
+
+  ASSERT_TRUE(Run({"xdotool", "key", "ctrl+alt+z"}));
+  EXPECT_TRUE(XSession::WaitUntil([&] { return holder.hot_key_presses() == 1; }));
+
+  // Giving up a refused grab must not take the key from its holder.
+  latecomer.ReleaseHotKey();
+  ASSERT_TRUE(Run({"xdotool", "key", "ctrl+alt+z"}));
+  EXPECT_TRUE(XSession::WaitUntil([&] { return holder.hot_key_presses() == 2; }));
+  EXPECT_EQ(latecomer.hot_key_presses(), 0);
+}
+
+}  // namespace
+}  // namespace vonkel::platform

@@ -1,0 +1,214 @@
+// The single-instance lock between processes, and bringing the running copy forward.
+
+#include "platform/x11/x11_instance_guard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "live/support/x_session.h"
+
+namespace vonkel::platform {
+namespace {
+
+using live::HexWindowId;
+using live::XSession;
+
+constexpr const char* kProgram = "vonkel";
+constexpr const char* kDisplay = ":57";
+
+TEST(InstanceLockPathTest, NamesTheLockAfterProgramAndDisplay) {
+  struct Case {
+    const char* program;
+    const char* display;
+    const char* runtime_dir;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"vonkel", ":0", "/run/user/1000", "/run/user/1000/vonkel-_0.lock"},
+      {"vonkel", ":0", "/run/user/1000/", "/run/user/1000/vonkel-_0.lock"},
+      {"vonkel", ":1", nullptr, "/tmp/vonkel-_1.lock"},
+      {"vonkel", ":1.0", "/run", "/run/vonkel-_1.lock"},
+      {"vonkel", ":0", "", "/tmp/vonkel-_0.lock"},
+      {"vonkel", ":0", "relative/dir", "/tmp/vonkel-_0.lock"},
+      {"vonkel", "localhost:10.0", "/run", "/run/vonkel-localhost_10.lock"},
+      {"vonkel", "host.example:2", "/run", "/run/vonkel-host.example_2.lock"},
+      {"vonkel", "/tmp/launch-x/org.x:0", "/run", "/run/vonkel-_tmp_launch-x_org.x_0.lock"},
+      {"vonkel", "", "/run", "/run/vonkel-.lock"},
+      {"my prog", ":0", "/run", "/run/my_prog-_0.lock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display) + " in " + (c.runtime_dir ? c.runtime_dir : "(unset)"));
+    EXPECT_EQ(InstanceLockPath(c.program, c.display, c.runtime_dir), c.expected);
+  }
+}
+
+class InstanceLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/vonkel-lock-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+  }
+  void TearDown() override {
+    for (pid_t pid : holders_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Forks a process that takes the lock and reports it over a pipe, then, after an optional
+  // exec, stays until killed. Returns its id once it holds the lock.
+  pid_t StartHolder(bool exec_after_locking) {
+    int report[2];
+    EXPECT_EQ(pipe2(report, O_CLOEXEC), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      X11InstanceGuard guard(kDisplay, folder_);
+      char taken = guard.AcquireLock(kProgram) ? '1' : '0';
+      if (write(report[1], &taken, 1) != 1) _exit(2);
+      if (exec_after_locking) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(3);
+      }
+      for (;;) pause();
+    }
+    close(report[1]);
+    char taken = '?';
+    EXPECT_EQ(read(report[0], &taken, 1), 1);
+    EXPECT_EQ(taken, '1');
+    if (exec_after_locking) {
+      // The pipe closes with the exec, so this read returns once the exec has happened.
+      char ignored;
+      EXPECT_EQ(read(report[0], &ignored, 1), 0);
+      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the holder must run on after its exec";
+    }
+    close(report[0]);
+    holders_.push_back(pid);
+    return pid;
+  }
+
+  // Whether a fresh process gets the lock now.
+  bool AnotherProcessGetsLock() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      X11InstanceGuard guard(kDisplay, folder_);
+      _exit(guard.AcquireLock(kProgram) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::string folder_;
+  std::vector<pid_t> holders_;
+};
+
+TEST_F(InstanceLockTest, SecondCopyIsRefusedUntilTheFirstIsKilled) {
+  pid_t first = StartHolder(false);
+  EXPECT_TRUE(std::filesystem::exists(InstanceLockPath(kProgram, kDisplay, folder_.c_str())));
+  EXPECT_FALSE(AnotherProcessGetsLock());
+  EXPECT_FALSE(AnotherProcessGetsLock()) << "a refusal must not disturb the holder";
+
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  holders_.clear();
+  EXPECT_TRUE(AnotherProcessGetsLock());
+}
+
+TEST_F(InstanceLockTest, ProgramsStartedByTheHolderDoNotKeepTheLock) {
+  StartHolder(true);
+  EXPECT_TRUE(AnotherProcessGetsLock());
+}
+
+// openbox with two small windows that the guard must tell apart by title.
+class BringForwardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string missing =
+        XSession::MissingPrograms({"Xvfb", "openbox", "xlogo", "xprop", "xdotool"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    session_ = std::make_unique<XSession>(live::XSessionOptions{.window_manager = true});
+    ASSERT_TRUE(session_->running()) << session_->error();
+  }
+
+  unsigned long StartWindow(const std::string& title) {
+    session_->Start({"xlogo", "-title", title, "-geometry", "120x120"});
+    std::optional<unsigned long> window;
+    EXPECT_TRUE(XSession::WaitUntil([&] {
+      window = session_->ClientTitled(title);
+      return window.has_value();
+    }));
+    return window.value_or(0);
+  }
+
+  void Minimise(unsigned long window) {
+    EXPECT_EQ(session_->Run({"xdotool", "windowminimize", HexWindowId(window)}).exit_code, 0);
+    EXPECT_TRUE(XSession::WaitUntil([&] { return Iconic(window); }));
+  }
+
+  bool Iconic(unsigned long window) {
+    return session_->Property(window, "WM_STATE").find("window state: Iconic") != std::string::npos;
+  }
+
+  bool RestoredAndActive(unsigned long window) {
+    return session_->Property(window, "WM_STATE").find("window state: Normal") !=
+               std::string::npos &&
+           session_->Property(window, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") ==
+               std::string::npos &&
+           session_->Run({"xprop", "-root", "_NET_ACTIVE_WINDOW"})
+                   .output.find(HexWindowId(window)) != std::string::npos;
+  }
+
+  std::unique_ptr<XSession> session_;
+};
+
+TEST_F(BringForwardTest, RestoresTheIconifiedWindowWithThatTitleOnly) {
+  struct Case {
+    const char* name;
+    const char* wm_name;
+    const char* utf8_name;  // set as _NET_WM_NAME when not null
+    const char* wanted;
+    const char* other;
+  };
+  const Case cases[] = {
+      {"title only in WM_NAME", "Vonkel Gr 0-1", nullptr, "Vonkel Gr 0-1", "Other 1"},
+      {"UTF-8 _NET_WM_NAME wins over WM_NAME", "xlogo", "Vonkel \xC3\xABn 0-1",
+       "Vonkel \xC3\xABn 0-1", "Other 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned long wanted = StartWindow(c.wm_name);
+    unsigned long other = StartWindow(c.other);
+    ASSERT_NE(wanted, 0u);
+    ASSERT_NE(other, 0u);
+    if (c.utf8_name != nullptr) {
+      ASSERT_EQ(session_
+                    ->Run({"xprop", "-id", HexWindowId(wanted), "-f", "_NET_WM_NAME", "8u", "-set",
+                           "_NET_WM_NAME", c.utf8_name})
+                    .exit_code,
+                0);
+    }
+    Minimise(wanted);
+    Minimise(other);
+
+    X11InstanceGuard(session_->display()).BringForward("No such window");
+    X11InstanceGuard(session_->display()).BringForward(c.wanted);
+    EXPECT_TRUE(XSession::WaitUntil([&] { return RestoredAndActive(wanted); }));
+    EXPECT_TRUE(Iconic(other)) << "only the window with that title comes forward";
+  }
+}
+
+}  // namespace
+}  // namespace vonkel::platform

@@ -1,0 +1,68 @@
+// The fakes keep the promises of the desktop interface, so headless tests that rely on them
+// see what a real desktop would do.
+
+#include "platform/fake/fake_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vonkel::platform {
+namespace {
+
+TEST(FakeDesktopTest, TaskbarFollowsTheHandleContract) {
+  struct Case {
+    const char* name;
+    bool has_taskbar;
+    TaskbarHandle expected_handle;
+    bool visible_after_hiding;
+  };
+  const Case cases[] = {
+      {"with a taskbar", true, FakeDesktop::kTaskbar, false},
+      {"without a taskbar: handle 0 does nothing", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDesktop fake;
+    fake.has_taskbar = c.has_taskbar;
+    Desktop& desktop = fake;
+    TaskbarHandle taskbar = desktop.FindTaskbarWindow();
+    EXPECT_EQ(taskbar, c.expected_handle);
+    desktop.ShowTaskbarWindow(taskbar, false);
+    EXPECT_EQ(fake.taskbar_visible, c.visible_after_hiding);
+    desktop.ShowTaskbarWindow(taskbar, true);
+    EXPECT_TRUE(fake.taskbar_visible);
+    std::string handle = std::to_string(c.expected_handle);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"FindTaskbarWindow",
+                                                    "ShowTaskbarWindow(" + handle + ",false)",
+                                                    "ShowTaskbarWindow(" + handle + ",true)"}));
+  }
+}
+
+TEST(FakeDesktopTest, HotKeyHeldByAnotherProgramIsNotGrabbed) {
+  for (bool held_by_other : {false, true}) {
+    SCOPED_TRACE(held_by_other ? "held by another program" : "free");
+    FakeDesktop fake;
+    fake.hotkey_held_by_other = held_by_other;
+    fake.GrabHotKey();
+    EXPECT_EQ(fake.hotkey_grabbed, !held_by_other);
+    fake.ReleaseHotKey();
+    EXPECT_FALSE(fake.hotkey_grabbed);
+  }
+}
+
+TEST(FakeInstanceGuardTest, SecondCopyIsRefusedAndBringsTheFirstForward) {
+  FakeInstanceGuard guard;
+  guard.lock_taken_by_other = true;
+  InstanceGuard& instance = guard;
+  EXPECT_FALSE(instance.AcquireLock("vonkel"));
+  EXPECT_FALSE(guard.lock_held);
+  instance.BringForward("Vonkel Gr 0-1");
+  EXPECT_EQ(guard.brought_forward_title, "Vonkel Gr 0-1");
+  EXPECT_EQ(guard.calls,
+            (std::vector<std::string>{"AcquireLock(vonkel)", "BringForward(Vonkel Gr 0-1)"}));
+}
+
+}  // namespace
+}  // namespace vonkel::platform

@@ -1,0 +1,150 @@
+#include "ui/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/headless_app.h"
+#include "ui/form.h"
+#include "ui/timer.h"
+
+namespace vonkel::ui {
+namespace {
+
+using testing::HeadlessApp;
+
+MessageRequest Question() {
+  MessageRequest request;
+  request.kind = MessageKind::kConfirmation;
+  request.caption = "Confirm";
+  request.text = "Are you sure?";
+  request.buttons = MessageButtons::kYesNo;
+  request.button_captions = {"&Yes", "&No"};
+  return request;
+}
+
+TEST(MessageBoxTest, KeysChooseTheButtons) {
+  struct Case {
+    int key;
+    MessageResult expected;
+  } cases[] = {{platform::kKeyEnter, MessageResult::kYes},
+               {platform::kKeyEscape, MessageResult::kNo},
+               {'N', MessageResult::kNo},
+               {'Y', MessageResult::kYes}};
+  for (const Case& c : cases) {
+    HeadlessApp h;
+    h.video.Wait(10).Key(c.key);
+    EXPECT_EQ(h.app.ShowMessage(Question()), c.expected) << "key " << c.key;
+  }
+}
+
+TEST(MessageBoxTest, TimersKeepTickingWhileABoxIsOpen) {
+  HeadlessApp h;
+  ThreadedTimer threaded(h.app);
+  Timer window_timer(h.app);
+  threaded.SetInterval(50);
+  window_timer.SetInterval(100);
+  int threaded_ticks = 0, window_ticks = 0;
+  threaded.on_timer = [&] { ++threaded_ticks; };
+  window_timer.on_timer = [&] { ++window_ticks; };
+  threaded.Start();
+  window_timer.Start();
+  h.video.Wait(1000).Then([&] {
+    EXPECT_EQ(threaded_ticks, 20);
+    EXPECT_EQ(window_ticks, 10);
+  });
+  h.video.Key(platform::kKeyEnter);
+  EXPECT_EQ(h.app.ShowMessage(Question()), MessageResult::kYes);
+}
+
+TEST(MessageBoxTest, ClickOnAButtonAnswers) {
+  HeadlessApp h;
+  h.video.Wait(10).Then([&] {
+    const auto* box = h.video.TopWindow();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->title, "Confirm");
+    // The buttons sit side by side at the bottom, Yes first: click the right half's middle.
+    const int x = box->bounds.left + box->bounds.width / 2 + 50;
+    const int y = box->bounds.top + box->bounds.height - 30;
+    h.video.Click(x, y);
+  });
+  EXPECT_EQ(h.app.ShowMessage(Question()), MessageResult::kNo);
+}
+
+TEST(MessageBoxTest, ErrorEscapingAHandlerShowsTheStandardErrorBoxAndGoesOn) {
+  HeadlessApp h;
+  h.app.title = "Vonkel Gr 0-1";
+  h.video.Wait(10).Key(platform::kKeyEnter);
+  bool after = false;
+  h.app.Invoke([&] { throw std::runtime_error("Cannot open file /pkg/fxsounds/report.wav"); });
+  after = true;
+  ASSERT_EQ(h.app.shown_messages().size(), 1u);
+  const MessageRequest& shown = h.app.shown_messages()[0];
+  EXPECT_EQ(shown.kind, MessageKind::kError);
+  EXPECT_EQ(shown.caption, "Vonkel Gr 0-1");
+  EXPECT_EQ(shown.text, "Cannot open file /pkg/fxsounds/report.wav.");
+  EXPECT_EQ(shown.buttons, MessageButtons::kOk);
+  EXPECT_TRUE(after);
+}
+
+TEST(ModalFormTest, OtherWindowsTakeNoInputWhileAModalFormIsUp) {
+  HeadlessApp h;
+  Form main(h.app, "main");
+  main.SetFormBounds({0, 0, 800, 600});
+  int main_clicks = 0;
+  auto* area = Make<Control>(&main, "area");
+  area->SetBounds({0, 0, 100, 100});
+  area->on_click = [&] { ++main_clicks; };
+  h.app.SetMainForm(&main);
+  main.Show();
+
+  Form modal(h.app, "modal");
+  modal.SetFormBounds({0, 0, 200, 200});
+  // The modal window is centred: (300, 200); the main window's click area lies outside it.
+  h.video.Click(50, 50).Wait(10).Then([&] { EXPECT_TRUE(modal.showing_modally()); }).CloseTopWindow();
+  const int result = modal.ShowModal();
+  EXPECT_EQ(result, kModalCancel);
+  EXPECT_EQ(main_clicks, 0);
+  h.video.Click(50, 50);
+  h.Run();
+  EXPECT_EQ(main_clicks, 1);
+}
+
+TEST(FormTest, DoubleClickGivesOneClickThenOneDoubleClick) {
+  HeadlessApp h;
+  Form main(h.app, "main");
+  main.SetFormBounds({0, 0, 800, 600});
+  std::vector<std::string> events;
+  auto* area = Make<Control>(&main, "area");
+  area->SetBounds({10, 10, 100, 100});
+  area->on_click = [&] { events.push_back("click"); };
+  area->on_double_click = [&] { events.push_back("double"); };
+  main.Show();
+  h.video.DoubleClick(20, 20);
+  h.Run();
+  EXPECT_EQ(events, (std::vector<std::string>{"click", "double"}));
+}
+
+TEST(FormTest, OnlyTheChangedAreaIsRedrawn) {
+  HeadlessApp h;
+  Form main(h.app, "main");
+  main.SetFormBounds({0, 0, 800, 600});
+  main.color = kBlack;
+  auto* box = Make<Control>(&main, "box");
+  box->SetBounds({100, 100, 10, 10});
+  main.Show();
+  h.Advance(1);
+  EXPECT_FALSE(main.has_dirty_areas());
+  box->Hide();
+  box->Show();
+  // Nothing else asked for a redraw: one small area, not the whole window.
+  EXPECT_TRUE(main.has_dirty_areas());
+  int presents = h.video.TopWindow()->presents;
+  h.Advance(1);
+  EXPECT_EQ(h.video.TopWindow()->presents, presents + 1);
+  h.Advance(1000);
+  EXPECT_EQ(h.video.TopWindow()->presents, presents + 1) << "an idle window is not redrawn";
+}
+
+}  // namespace
+}  // namespace vonkel::ui

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out the demo package in demo/ and starts the menu in it.
+# With no display it makes a virtual one, drives a short visit, saves screenshots under out/
+# and closes the menu again.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+tools/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target vonkel
+tools/demo-package/make-demo-package.sh "$root/demo" >/dev/null
+program="$root/build/release/vonkel"
+
+# The learner register lives here unless ALLUSERSPROFILE names another place.
+if [ ! -d /var/lib/vonkel ]; then
+  if [ "$(id -u)" -eq 0 ]; then install -d -m 1777 /var/lib/vonkel; else sudo install -d -m 1777 /var/lib/vonkel; fi
+fi
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  cd "$root/demo"
+  exec "$program"
+fi
+
+mkdir -p "$root/out"
+read -r display pids < <(tools/xsession/start-virtual-desktop.sh)
+# shellcheck disable=SC2086
+trap 'tools/xsession/stop-virtual-desktop.sh $pids' EXIT
+export DISPLAY="$display"
+# No sound card here: the cues and music go nowhere.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+(cd "$root/demo" && exec "$program") &
+menu=$!
+status=0
+tools/visit/visit.sh "$root/out" "$menu" "$program" "$root/demo" || status=$?
+if kill -0 "$menu" 2>/dev/null; then kill "$menu"; fi
+menu_status=0
+wait "$menu" || menu_status=$?
+
+# shellcheck source=visit/lib.sh
+. tools/visit/lib.sh
+if [ "$(taskbar_state)" != viewable ]; then echo "the taskbar did not come back" >&2; status=1; fi
+if [ "$(pointer_buttons)" != normal ]; then echo "the pointer buttons were left swapped" >&2; status=1; fi
+if [ "$menu_status" -ne 0 ]; then echo "the menu exited with $menu_status" >&2; status=1; fi
+if [ "$status" -eq 0 ]; then echo "visit completed"; fi
+exit "$status"

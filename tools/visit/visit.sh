@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# A short scripted visit of the running menu on $DISPLAY; screenshots go to the folder "$1".
+# "$2" is the menu's process id, "$3" the program to start a second copy with, "$4" its folder.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+out="$1"
+menu_pid="$2"
+program="$3"
+package="$4"
+title="Vonkel Gr 0-1"
+
+menu=$(wait_for_window "$title" 15) || fail "the menu window did not appear"
+sleep 0.3
+screenshot "$out/01-door-closed.png"
+expect_equal "$(taskbar_state)" hidden "taskbar while the menu runs"
+expect_equal "$(pointer_buttons)" normal "pointer buttons while the menu runs"
+geometry=$(xwininfo -id "$menu" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+expect_equal "$geometry" 800x600 "menu window size"
+
+# A second copy brings the first forward and ends without a window of its own.
+(cd "$package" && "$program") || fail "the second copy did not end cleanly"
+count=0
+for id in $(xprop -root _NET_CLIENT_LIST | sed -e 's/.*# //' -e 's/,//g'); do
+  if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q "= \"$title\"$"; then count=$((count + 1)); fi
+done
+expect_equal "$count" 1 "windows titled '$title' after a second start"
+kill -0 "$menu_pid" || fail "the menu ended when a second copy started"
+
+# The intro: the figure walks across the closed door, then the door opens (about 3.7 s).
+sleep 2
+screenshot "$out/02-intro.png"
+sleep 2.5
+screenshot "$out/03-door-open.png"
+
+# Afrikaans: the right arrow; the name screen comes up over the wall.
+xdotool mousemove 479 274 sleep 0.4 click 1
+sleep 1.5
+screenshot "$out/04-name-entry.png"
+xdotool type --delay 120 "Anna"
+sleep 0.6
+screenshot "$out/05-name-typed.png"
+xdotool key Return
+sleep 1
+xdotool mousemove 300 250 sleep 0.5
+screenshot "$out/06-activity-screen.png"
+
+# Back to the door, then out through the exit button to the farewell picture.
+xdotool mousemove 644 72 sleep 0.4 click 1
+sleep 1
+screenshot "$out/07-back-at-the-door.png"
+xdotool mousemove 473 431 sleep 0.4 click 1
+sleep 1.5
+screenshot "$out/08-farewell.png"
+xdotool mousemove 762 570 sleep 0.4 click 1
+for _ in $(seq 1 100); do
+  kill -0 "$menu_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$menu_pid" 2>/dev/null; then fail "the menu did not end through the farewell exit button"; fi
