@@ -10,7 +10,8 @@ BUILD_PACKAGES=(
   librsvg2-bin fonts-sil-andika fonts-liberation2 fontconfig
 )
 DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont)
-TEST_PACKAGES=(xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils x11-apps)
+TEST_PACKAGES=(xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils x11-apps
+  xserver-xorg-core xserver-xorg-video-dummy)
 
 missing=()
 for package in "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do

@@ -8,8 +8,10 @@ cd "$root"
 
 tools/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target vonkel
+cmake --build --preset release --target vonkel vonkel-standin vonkel-register
 tools/demo-package/make-demo-package.sh "$root/demo" >/dev/null
+# The package's activity and report programs are stand-ins of our own in the demo.
+tools/standin/install-standins.sh "$root/demo" "$root/build/release/tools/standin/vonkel-standin" >/dev/null
 program="$root/build/release/vonkel"
 
 # The learner register lives here unless ALLUSERSPROFILE names another place.

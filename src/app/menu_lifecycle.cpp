@@ -15,9 +15,11 @@ void Tmenuform::FormCreate() {
   taskbarwindow = services_.desktop.FindTaskbarWindow();
   services_.desktop.ShowTaskbarWindow(taskbarwindow, false);
 
-  if (ReadDisplaySettingsFlag()) {
-    if (!TrySetDisplayMode(800, 600, 32) && !TrySetDisplayMode(800, 600, 16)) {
-      RestoreDisplayMode();
+  displaymanager.settingsfolder = settingsfolder;
+  if (displaymanager.ReadDisplaySettingsFlag()) {
+    if (!displaymanager.TrySetDisplayMode(800, 600, 32) &&
+        !displaymanager.TrySetDisplayMode(800, 600, 16)) {
+      displaymanager.RestoreDisplayMode();
       ui::MessageRequest message;
       message.kind = ui::MessageKind::kInformation;
       message.caption = app().title;
@@ -46,7 +48,7 @@ void Tmenuform::FormDestroy() {
   destroyed_ = true;
   SetMouseButtonsSwapped(false);
   services_.desktop.ShowTaskbarWindow(taskbarwindow, true);
-  RestoreDisplayMode();
+  displaymanager.RestoreDisplayMode();
 }
 
 void Tmenuform::closetimerTimer() {
@@ -58,10 +60,6 @@ void Tmenuform::SetMouseButtonsSwapped(bool swapped) {
   services_.desktop.SetMouseButtonsSwapped(swapped);
 }
 
-// The display switch is off until the display mode manager is in place.
-bool Tmenuform::ReadDisplaySettingsFlag() { return false; }
-bool Tmenuform::TrySetDisplayMode(int, int, int) { return true; }
-void Tmenuform::RestoreDisplayMode() {}
 
 
 }  // namespace vonkel::menu

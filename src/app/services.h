@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "app/volume_control.h"
 #include "platform/desktop.h"
+#include "platform/display.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
 
@@ -20,6 +21,7 @@ struct Services {
   platform::MusicDevice& music;
   audio::RandomSource& random;
   platform::ProcessLauncher& launcher;
+  platform::Display& display;
   // Where the volume control is looked for: the operating system's folder, then the system
   // folder, each ending with the separator.
   std::string operating_system_folder = kOperatingSystemFolder;

@@ -18,6 +18,16 @@ Tmenuform::Tmenuform(ui::Application& app, app::Services& services)
       animatetimer(app),
       opendoorTimer(app),
       executetimer(app),
+      displaymanager(
+          services.display, "",
+          [this](const std::string& text) {
+            ui::MessageRequest warning;
+            warning.kind = ui::MessageKind::kWarning;
+            warning.caption = this->app().title;
+            warning.text = text;
+            this->app().ShowMessage(warning);
+          },
+          [&services] { services.desktop.HideTaskbarAgain(); }),
       sound(services.wave_output),
       AppExe(app, services.launcher),
       volstarter(app, services.launcher),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/display_mode_manager.h"
 #include "app/folders.h"
 #include "app/program_starter.h"
 #include "app/services.h"
@@ -127,6 +128,8 @@ class Tmenuform : public ui::Form, private audio::MusicHost {
   ui::ThreadedTimer animatetimer;
   ui::Timer opendoorTimer;
   ui::ThreadedTimer executetimer;
+  // The display bookkeeping: start and end values, the mode list and the saved mode.
+  app::DisplayModeManager displaymanager;
   audio::WavePlayer sound;
   app::ProgramStarter AppExe;
   app::ProgramStarter volstarter;
@@ -144,10 +147,6 @@ class Tmenuform : public ui::Form, private audio::MusicHost {
   // Brings the minimised window back and paints it at once.
   void RestoreAndRepaint();
 
-  // Seams of the start-up that later subsystems fill.
-  bool ReadDisplaySettingsFlag();
-  bool TrySetDisplayMode(int width, int height, int bits);
-  void RestoreDisplayMode();
 
   void BuildControls();
 

@@ -19,6 +19,10 @@ class Desktop {
   // Hides or shows what FindTaskbarWindow found; nothing happens for handle 0.
   virtual void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) = 0;
 
+  // Panels show themselves again after a display-mode change: hides them once more while
+  // they are meant to be hidden.
+  virtual void HideTaskbarAgain() {}
+
   // True makes the right button the primary one for every program; false restores it.
   virtual void SetMouseButtonsSwapped(bool swapped) = 0;
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/program_entry.h"
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_display.h"
 #include "platform/fake/fake_process_launcher.h"
 #include "support/fake_system_info.h"
 #include "support/headless_app.h"
@@ -21,6 +23,17 @@ using platform::FakeInstanceGuard;
 
 class LifecycleTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    package = std::filesystem::temp_directory_path() /
+              (std::string("vonkel-lifecycle-") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(package);
+    std::filesystem::create_directories(package);
+    system.current_directory = package.string();
+    display.current = {60, 800, 600, 32};
+  }
+  void TearDown() override { std::filesystem::remove_all(package); }
+
   int RunProgram() {
     Services services = MakeServices();
     int code = -1;
@@ -32,18 +45,21 @@ class LifecycleTest : public ::testing::Test {
     return code;
   }
 
-  Services MakeServices() { return {desktop, system, wave_output, music, random, launcher}; }
+  Services MakeServices() { return {desktop, system, wave_output, music, random, launcher, display};
+  }
 
   struct FixedRandom : audio::RandomSource {
     int Draw(int) override { return 1; }
     void Reseed() override {}
   };
 
+  std::filesystem::path package;
   testing::HeadlessApp h;
   platform::FakeWaveOutput wave_output;
   platform::FakeMusicDevice music{[this](std::function<void()> work) { h.app.Post(work); }};
   FixedRandom random;
   platform::FakeProcessLauncher launcher;
+  platform::FakeDisplay display;
   FakeDesktop desktop;
   FakeInstanceGuard guard;
   testing::FakeSystemInfo system;
@@ -100,6 +116,59 @@ TEST_F(LifecycleTest, SecondCopyBringsTheFirstForwardAndTouchesNothing) {
   EXPECT_EQ(guard.brought_forward_title, "Vonkel Gr 0-1");
   EXPECT_TRUE(desktop.calls.empty()) << "a second copy leaves the desktop as it found it";
   EXPECT_TRUE(h.video.windows().empty()) << "no window of its own";
+}
+
+TEST_F(LifecycleTest, NoUsableModeShowsTheMessageThenClosesAfterItIsDismissed) {
+  // 1024 x 768 with no 800 x 600 mode at all: both attempts fail.
+  display.current = {60, 1024, 768, 32};
+  std::int64_t dismissed = -1;
+  h.video.Wait(50)
+      .Then([&] {
+        ASSERT_EQ(h.app.shown_messages().size(), 1u);
+        EXPECT_EQ(h.app.shown_messages()[0].text,
+                  "This program requires a screen resolution of at least 800x600 @ 16bit colour. "
+                  "Please update your display drivers.");
+        EXPECT_EQ(h.video.FindWindow("Vonkel Gr 0-1"), h.video.TopWindow())
+            << "message first: the menu window is not up yet, only the box";
+        dismissed = h.now();
+      })
+      .Key(platform::kKeyEnter)
+      .Wait(2199)
+      .Then([&] {
+        const auto* window = h.video.FindWindow("Vonkel Gr 0-1");
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->visible);
+        EXPECT_EQ(window->bounds.width, 790) << "the design size after the failure path";
+        EXPECT_FALSE(h.app.terminated());
+      })
+      .Wait(2);
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_GE(h.now() - dismissed, 2200);
+  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_EQ(desktop.calls.back(), "ReleaseHotKey");
+}
+
+TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize) {
+  // A settings file that cannot be read: here a folder of that name.
+  std::filesystem::create_directories(package / "displaysettings.txt");
+  h.video.Wait(50)
+      .Then([&] {
+        ASSERT_EQ(h.app.shown_messages().size(), 1u);
+        EXPECT_EQ(h.app.shown_messages()[0].kind, ui::MessageKind::kError);
+        EXPECT_NE(h.app.shown_messages()[0].text.find("displaysettings.txt"), std::string::npos);
+      })
+      .Key(platform::kKeyEnter)
+      .Wait(50)
+      .Then([&] {
+        const auto* window = h.video.FindWindow("Vonkel Gr 0-1");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->bounds.width, 790);
+        EXPECT_FALSE(desktop.taskbar_visible) << "steps done before the error stay in effect";
+      })
+      .CloseTopWindow();
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(desktop.taskbar_visible) << "and are undone at shutdown";
+  EXPECT_FALSE(desktop.buttons_swapped);
 }
 
 TEST_F(LifecycleTest, WindowIsCentredOnALargerScreen) {

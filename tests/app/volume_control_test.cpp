@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"OnlyFirst", {"/usr/bin/pavucontrol"}, "/usr/bin/pavucontrol"},
         SearchCase{"OnlySecond", {"/usr/local/bin/pavucontrol"}, "/usr/local/bin/pavucontrol"},
         SearchCase{"Neither", {}, std::nullopt},
-        SearchCase{"OtherNameOnly", {"/usr/bin/sndvol32.exe"}, std::nullopt}),
+        SearchCase{"OtherNameOnly", {"/usr/bin/pavucontrol-qt"}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindVolumeControlTest, FolderWithoutClosingSeparatorGetsOne) {

@@ -13,6 +13,7 @@
 #include "menu/mainmenuunit_v2.h"
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_display.h"
 #include "platform/fake/fake_process_launcher.h"
 #include "support/fake_system_info.h"
 #include "support/headless_app.h"
@@ -49,6 +50,7 @@ class MenuFixture : public ::testing::Test {
     system_.current_directory = package_.string();
     system_.environment = {"ALLUSERSPROFILE=" + (package_ / "shared").string()};
     installed_ = std::make_shared<FakeSystemInfo>(system_);
+    display_.current = {60, 800, 600, 32};
     platform::InstallSystemInfo(installed_);
   }
   void TearDown() override {
@@ -105,7 +107,8 @@ class MenuFixture : public ::testing::Test {
   platform::FakeMusicDevice music_{[this](std::function<void()> work) { h_.app.Post(work); }};
   FixedRandom random_;
   platform::FakeProcessLauncher launcher_;
-  app::Services services_{desktop_, system_, wave_output_, music_, random_, launcher_};
+  platform::FakeDisplay display_;
+  app::Services services_{desktop_, system_, wave_output_, music_, random_, launcher_, display_};
   std::unique_ptr<menu::Tmenuform> menu_;
 };
 

@@ -46,13 +46,27 @@ sleep 1
 xdotool mousemove 300 250 sleep 0.5
 screenshot "$out/06-activity-screen.png"
 
+# The reading tile: the menu steps aside while the stand-in program runs, and comes back.
+xdotool mousemove 613 421 sleep 0.3 click 1
+sleep 1.5
+standin=$(wait_for_window "lees" 10 || true)
+screenshot "$out/07-activity-running.png"
+if ! xprop -id "$menu" _NET_WM_STATE | grep -q HIDDEN; then fail "the menu was not minimised while the activity ran"; fi
+# The stand-in ends by itself after a few seconds.
+for _ in $(seq 1 200); do
+  if xprop -id "$menu" _NET_WM_STATE | grep -q HIDDEN; then sleep 0.05; else break; fi
+done
+sleep 0.8
+screenshot "$out/08-menu-restored.png"
+[ -n "$standin" ] || echo "note: no stand-in window was seen (titled lees)"
+
 # Back to the door, then out through the exit button to the farewell picture.
 xdotool mousemove 644 72 sleep 0.4 click 1
 sleep 1
-screenshot "$out/07-back-at-the-door.png"
+screenshot "$out/09-back-at-the-door.png"
 xdotool mousemove 473 431 sleep 0.4 click 1
 sleep 1.5
-screenshot "$out/08-farewell.png"
+screenshot "$out/10-farewell.png"
 xdotool mousemove 762 570 sleep 0.4 click 1
 for _ in $(seq 1 100); do
   kill -0 "$menu_pid" 2>/dev/null || break

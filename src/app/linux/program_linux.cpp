@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_video.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_instance_guard.h"
+#include "platform/x11/xrandr_display.h"
 #include "ui/application.h"
 #include "ui/artwork.h"
 #include "ui/form.h"
@@ -55,7 +56,8 @@ int RunProgram() {
     });
     audio::ClockSeededRandom random;
     platform::PosixProcessLauncher launcher;
-    Services services{desktop, *system, wave_output, music, random, launcher};
+    platform::XRandrDisplay display;
+    Services services{desktop, *system, wave_output, music, random, launcher, display};
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
     signals.SetHandler(nullptr);
     return code;

@@ -19,9 +19,12 @@ constexpr int kCueChannel = 0;
 // The device whose hook SDL_mixer calls; at most one exists.
 std::atomic<SdlMusicDevice*> g_music_device{nullptr};
 
-// The smallest complete MIDI file: one track holding only its end.
-constexpr std::uint8_t kSilentMidi[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
-                                        96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+// The smallest complete MIDI file: a header naming one track (96 ticks a beat), and that track
+// holding only its end.
+constexpr char kSilentMidi[] =
+    "MThd\0\0\0\x06\0\0\0\x01\0\x60"
+    "MTrk\0\0\0\x04\0\xFF\x2F\0";
+constexpr int kSilentMidiSize = sizeof kSilentMidi - 1;  // without the string's own end
 
 std::string MixerError(const std::string& fallback) {
   const char* text = Mix_GetError();
@@ -191,7 +194,7 @@ void SdlMusicDevice::RequireSoundFont() const {
 void SdlMusicDevice::KeepSoundFontLoaded() {
   if (sound_font_keeper_ != nullptr) return;
   sound_font_keeper_ =
-      Mix_LoadMUSType_RW(SDL_RWFromConstMem(kSilentMidi, sizeof kSilentMidi), MUS_MID, 1);
+      Mix_LoadMUSType_RW(SDL_RWFromConstMem(kSilentMidi, kSilentMidiSize), MUS_MID, 1);
 }
 
 void SdlMusicDevice::Play() {
