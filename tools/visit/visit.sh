@@ -48,17 +48,21 @@ screenshot "$out/06-activity-screen.png"
 
 # The reading tile: the menu steps aside while the stand-in program runs, and comes back.
 xdotool mousemove 613 421 sleep 0.3 click 1
-sleep 1.5
-standin=$(wait_for_window "lees" 10 || true)
+minimised=no
+for _ in $(seq 1 100); do
+  if xprop -id "$menu" _NET_WM_STATE | grep -q HIDDEN; then minimised=yes; break; fi
+  sleep 0.05
+done
+expect_equal "$minimised" yes "menu minimised while the activity runs"
+sleep 0.8
 screenshot "$out/07-activity-running.png"
-if ! xprop -id "$menu" _NET_WM_STATE | grep -q HIDDEN; then fail "the menu was not minimised while the activity ran"; fi
-# The stand-in ends by itself after a few seconds.
-for _ in $(seq 1 200); do
+# The stand-in ends by itself after a few seconds; the menu comes back at the next check.
+for _ in $(seq 1 300); do
   if xprop -id "$menu" _NET_WM_STATE | grep -q HIDDEN; then sleep 0.05; else break; fi
 done
+if xprop -id "$menu" _NET_WM_STATE | grep -q HIDDEN; then fail "the menu did not come back after the activity"; fi
 sleep 0.8
 screenshot "$out/08-menu-restored.png"
-[ -n "$standin" ] || echo "note: no stand-in window was seen (titled lees)"
 
 # Back to the door, then out through the exit button to the farewell picture.
 xdotool mousemove 644 72 sleep 0.4 click 1

@@ -1,0 +1,187 @@
+// Starting activities, reports and the volume control from the menu, in virtual time.
+
+#include <gtest/gtest.h>
+
+#include "support/menu_fixture.h"
+#include "ui/application.h"
+
+namespace vonkel::menu {
+namespace {
+
+using testing::MenuFixture;
+
+class MenuLaunchingTest : public MenuFixture {
+ protected:
+  // Opens the door and chooses a language; the name entry is answered with `name` and Enter.
+  Tmenuform& ToActivityScreen(bool afrikaans, const std::string& name = "anna") {
+    Tmenuform& menu = CreateMenu();
+    OpenDoor();
+    const ui::Point arrow = MiddleOf(afrikaans ? menu.pylkiesregs : menu.pylkieslinks);
+    h_.video.Click(arrow.x, arrow.y).Wait(10);
+    if (!name.empty()) h_.video.Type(name);
+    h_.video.Key(platform::kKeyEnter).Wait(10);
+    if (name.empty()) h_.video.CloseTopWindow().Wait(10);
+    h_.Run();
+    EXPECT_TRUE(menu.optionspanel->Showing());
+    return menu;
+  }
+  void ClickTile(int t) {
+    const ui::Point p = MiddleOf(menu_->tile[t]);
+    h_.video.Click(p.x, p.y);
+  }
+  std::string App() const { return package_.string() + "/"; }
+};
+
+TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLine) {
+  Tmenuform& menu = ToActivityScreen(true);
+  ClickTile(6);
+  h_.Advance(499);
+  EXPECT_TRUE(launcher_.starts.empty());
+  h_.Advance(1);
+  ASSERT_EQ(launcher_.starts.size(), 1u);
+  EXPECT_EQ(launcher_.starts[0].path, App() + "lees/lees.exe");
+  EXPECT_EQ(launcher_.starts[0].arguments,
+            (std::vector<std::string>{"*" + App() + "#", "*anna#", "*#", "*#", "*TRUE#"}));
+  EXPECT_TRUE(menu.childbusy);
+  EXPECT_TRUE(menu.minimized());
+}
+
+TEST_F(MenuLaunchingTest, SecondTileWithinTheDelayWinsWithoutRestartingIt) {
+  ToActivityScreen(false);
+  ClickTile(1);
+  h_.Advance(300);
+  ClickTile(3);
+  h_.Advance(200);
+  ASSERT_EQ(launcher_.starts.size(), 1u);
+  EXPECT_EQ(launcher_.starts[0].path, App() + "memory/memory.exe");
+}
+
+TEST_F(MenuLaunchingTest, TileThenBackStillStartsTheActivity) {
+  Tmenuform& menu = ToActivityScreen(false);
+  ClickTile(2);
+  const ui::Point back = MiddleOf(menu.BSMorphButton3);
+  h_.video.Click(back.x, back.y);
+  h_.Advance(600);
+  ASSERT_EQ(launcher_.starts.size(), 1u);
+  EXPECT_EQ(launcher_.starts[0].path, App() + "writing/writing.exe");
+  EXPECT_TRUE(menu.arrowpanel->visible()) << "from the door screen";
+}
+
+TEST_F(MenuLaunchingTest, EndOfTheChildIsNoticedAtTheNextCheck) {
+  Tmenuform& menu = ToActivityScreen(true);
+  ClickTile(4);
+  h_.Advance(500);
+  ASSERT_TRUE(menu.childbusy);
+  h_.Advance(100);
+  launcher_.EndChild(launcher_.last_child());
+  h_.Advance(399);
+  EXPECT_TRUE(menu.childbusy);
+  h_.Advance(1);
+  EXPECT_FALSE(menu.childbusy);
+  EXPECT_FALSE(menu.minimized());
+}
+
+TEST_F(MenuLaunchingTest, ClickWhileAChildRunsDoesNothing) {
+  Tmenuform& menu = ToActivityScreen(true);
+  ClickTile(1);
+  h_.Advance(500);
+  ASSERT_TRUE(menu.childbusy);
+  // The minimised menu brought back by hand.
+  menu.Restore();
+  ClickTile(2);
+  h_.Advance(600);
+  EXPECT_EQ(launcher_.starts.size(), 1u);
+}
+
+TEST_F(MenuLaunchingTest, MissingProgramLeavesTheMenuUpAndIdleAndRestartsTheMusic) {
+  // Two tracks listed and playing, so the launch stops the music first.
+  std::filesystem::create_directories(package_ / "Music");
+  for (const char* track : {"vonkel.mid", "two.mid"}) std::ofstream(package_ / "Music" / track) << "x";
+  Tmenuform& menu = ToActivityScreen(true);
+  menu.PlayRandomMusic();  // lists the folder and plays a track
+  ASSERT_TRUE(music_.IsPlaying());
+  launcher_.failures[App() + "denke/letterassos.exe"] = "No such file or directory";
+  ClickTile(1);
+  h_.Advance(500);
+  ASSERT_EQ(launcher_.starts.size(), 1u);
+  EXPECT_FALSE(menu.childbusy);
+  EXPECT_FALSE(menu.minimized());
+  EXPECT_TRUE(music_.IsPlaying()) << "a new random track";
+  EXPECT_FALSE(menu.musicresume());
+}
+
+TEST_F(MenuLaunchingTest, ReportButtonsUseTheReportLine) {
+  AddCue("fxsounds/report.wav");
+  Tmenuform& menu = CreateMenu();
+  OpenDoor();
+  const ui::Point report = MiddleOf(menu.verslagbut2);
+  h_.video.Click(report.x, report.y);
+  h_.Run();
+  ASSERT_EQ(launcher_.starts.size(), 1u);
+  EXPECT_EQ(launcher_.starts[0].path, App() + "report/report.exe");
+  EXPECT_EQ(launcher_.starts[0].arguments,
+            (std::vector<std::string>{App() + "*", "*", "*", "*", "TRUE*", "*"}))
+      << "no language chosen yet: an empty sixth field";
+  EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/report.wav"});
+  EXPECT_TRUE(menu.musicresume());
+}
+
+TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
+  Tmenuform& menu = CreateMenu();
+  OpenDoor();
+  const ui::Point report = MiddleOf(menu.verslagbut2);
+  h_.video.Click(report.x, report.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
+  h_.Run();
+  EXPECT_TRUE(launcher_.starts.empty());
+  ASSERT_EQ(h_.app.shown_messages().size(), 1u);
+  EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kError);
+  EXPECT_EQ(h_.app.shown_messages()[0].text,
+            "Cannot open file " + App() + "fxsounds/report.wav.");
+  EXPECT_FALSE(menu.musicresume());
+}
+
+TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
+  const auto os = package_ / "os", system = package_ / "system";
+  std::filesystem::create_directories(os);
+  std::filesystem::create_directories(system);
+  services_.operating_system_folder = os.string() + "/";
+  services_.system_folder = system.string() + "/";
+  Tmenuform& menu = CreateMenu();
+  OpenDoor();
+  const ui::Point volume = MiddleOf(menu.mutebut);
+  // In neither folder: the warning, and the menu stays as it was.
+  h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
+  h_.Run();
+  ASSERT_EQ(h_.app.shown_messages().size(), 1u);
+  EXPECT_EQ(h_.app.shown_messages()[0].text, "Volume control utility not found!");
+  EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kWarning);
+  EXPECT_FALSE(menu.volumebusy);
+  EXPECT_FALSE(menu.minimized());
+  // In the system folder only: that copy starts, the menu steps aside.
+  std::ofstream(system / "pavucontrol") << "x";
+  h_.video.Click(volume.x, volume.y);
+  h_.Advance(10);
+  ASSERT_EQ(launcher_.starts.size(), 1u);
+  EXPECT_EQ(launcher_.starts[0].path, services_.system_folder + "pavucontrol");
+  EXPECT_TRUE(menu.volumebusy);
+  EXPECT_TRUE(menu.minimized());
+  // Brought back by hand while it runs: the information box, nothing started.
+  menu.Restore();
+  h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
+  h_.Run();
+  EXPECT_EQ(h_.app.shown_messages().back().text, "Volume control allready loaded!");
+  EXPECT_EQ(h_.app.shown_messages().back().kind, ui::MessageKind::kInformation);
+  EXPECT_EQ(launcher_.starts.size(), 1u);
+  // Closing it restores the menu and clears the flag; in both folders the first one wins.
+  launcher_.EndChild(launcher_.last_child());
+  h_.Advance(500);
+  EXPECT_FALSE(menu.volumebusy);
+  EXPECT_FALSE(menu.minimized());
+  std::ofstream(os / "pavucontrol") << "x";
+  h_.video.Click(volume.x, volume.y);
+  h_.Advance(10);
+  EXPECT_EQ(launcher_.starts.back().path, services_.operating_system_folder + "pavucontrol");
+}
+
+}  // namespace
+}  // namespace vonkel::menu
