@@ -31,7 +31,9 @@ SignalWatcher::SignalWatcher() {
       int signal = 0;
       if (sigwait(&set, &signal) != 0) continue;
       if (signal == SIGUSR2 && g_stopping) return;
-      if (signal != SIGUSR2 && handler_) handler_(signal);
+      if (signal == SIGUSR2) continue;
+      std::lock_guard lock(mutex_);
+      if (handler_) handler_(signal);
     }
   });
 }
@@ -42,7 +44,10 @@ SignalWatcher::~SignalWatcher() {
   thread_.join();
 }
 
-void SignalWatcher::SetHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
+void SignalWatcher::SetHandler(std::function<void(int)> handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
 
 std::string ProgramFileName() {
   std::vector<char> buffer(4096);

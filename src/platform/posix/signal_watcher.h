@@ -3,6 +3,7 @@
 // its window normally and undo its desktop changes (a logout must not leave them behind).
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace vonkel::platform {
@@ -20,6 +21,7 @@ class SignalWatcher {
 
  private:
   std::thread thread_;
+  std::mutex mutex_;
   std::function<void(int)> handler_;
 };
 
