@@ -47,6 +47,9 @@ void Form::Show() {
   app_.video().Raise(window_);
   InvalidateAll();
   app_.FormShown(this);
+  // The first picture goes out before the activation handler runs, which may take a while
+  // (opening the music, say): the window never shows up empty.
+  PaintDirty();
   if (first && !activated_) {
     activated_ = true;
     if (on_activate) app_.Invoke(on_activate);

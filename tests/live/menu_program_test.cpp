@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/x_session.h"
@@ -76,6 +78,40 @@ INSTANTIATE_TEST_SUITE_P(Signals, MenuProgramTest, ::testing::Values(SIGTERM, SI
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+}  // namespace
+}  // namespace vonkel::live
+
+namespace vonkel::live {
+namespace {
+
+TEST(MenuProgramLeftHandTest, LButtonWithYesSwapsTheButtonsUntilTheMenuEnds) {
+  const std::string missing = XSession::MissingPrograms({"Xvfb", "openbox", "xdotool", "xmodmap"});
+  if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+  XSession x({.window_manager = true});
+  ASSERT_TRUE(x.running()) << x.error();
+  const pid_t menu = x.Start({VONKEL_EXE});
+  ASSERT_TRUE(XSession::WaitUntil([&] { return x.ClientTitled(kTitle).has_value(); },
+                                  std::chrono::seconds(20)));
+  // The door opens 3.7 s after the start; then the right arrow, then the L button.
+  std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+  x.Run({"xdotool", "mousemove", "479", "274", "sleep", "0.3", "click", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  x.Run({"xdotool", "type", "--delay", "80", "thandi"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x.Run({"xdotool", "mousemove", "506", "403", "sleep", "0.5", "click", "1"});
+  // The confirmation box: Enter takes its default button, Yes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  x.Run({"xdotool", "key", "Return"});
+  EXPECT_TRUE(XSession::WaitUntil([&] { return x.PointerMapping().at(0) == 3; }))
+      << "the buttons are swapped for the whole desktop";
+  ASSERT_EQ(::kill(menu, SIGTERM), 0);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !x.ClientTitled(kTitle).has_value(); },
+                                  std::chrono::seconds(10)));
+  EXPECT_TRUE(XSession::WaitUntil([&] { return x.PointerMapping().at(0) == 1; }))
+      << "and unswapped when the menu ends";
+  x.Stop(menu);
+}
 
 }  // namespace
 }  // namespace vonkel::live

@@ -67,6 +67,18 @@ screenshot() {
   echo "screenshot: $1"
 }
 
+# Fails when a message box is up: a small window titled like the menu.
+expect_no_message_box() {
+  local id size
+  for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -e 's/.*# //' -e 's/,//g'); do
+    if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q "= \"Vonkel Gr 0-1\"$" &&
+      xwininfo -id "$id" | grep -q IsViewable; then
+      size=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+      if [ "$size" != 800x600 ]; then fail "a message box ($size) is up: $1"; fi
+    fi
+  done
+}
+
 fail() {
   echo "visit failed: $*" >&2
   exit 1
