@@ -176,6 +176,9 @@ Point LocalPoint(Control* c, Point p) {
 void Form::HandleMouseMove(Point p) {
   Control* target = HitTest(p);
   SetHovered(target == this ? nullptr : target);
+  // While a button is held the control it went down on gets the moves, as with a capture:
+  // a dragged scroll-bar handle keeps following outside its bar.
+  if (pressed_ != nullptr) target = pressed_;
   if (target != nullptr && target != this && target->on_mouse_move) {
     const Point local = LocalPoint(target, p);
     app_.Invoke([&] { target->on_mouse_move(local.x, local.y); });

@@ -315,3 +315,35 @@ TEST(XRandrDisplayWithoutServerTest, AnswersEmptyAndRefusesToSwitch) {
 
 }  // namespace
 }  // namespace vonkel::platform
+
+namespace vonkel::platform {
+namespace {
+
+// The whole program on a screen it has to switch: 800x600 while it runs, the earlier mode after.
+TEST_F(XRandrDisplayTest, MenuRunsAt800x600AndPutsTheEarlierModeBack) {
+  ASSERT_EQ(server_->RootSize(), "1024x768");
+  const std::filesystem::path package =
+      std::filesystem::temp_directory_path() / ("vonkel-switch-" + std::to_string(getpid()));
+  std::filesystem::create_directories(package);
+  const pid_t menu = fork();
+  ASSERT_GE(menu, 0);
+  if (menu == 0) {
+    if (chdir(package.c_str()) != 0) _exit(127);
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(VONKEL_EXE, VONKEL_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const bool switched = live::XSession::WaitUntil(
+      [&] { return server_->RootSize() == "800x600"; }, std::chrono::seconds(20));
+  EXPECT_TRUE(switched) << "the screen while the menu runs: " << server_->RootSize();
+  kill(menu, SIGTERM);
+  int status = 0;
+  waitpid(menu, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(server_->RootSize(), "1024x768") << "the earlier mode after it ends";
+  std::filesystem::remove_all(package);
+}
+
+}  // namespace
+}  // namespace vonkel::platform

@@ -148,3 +148,29 @@ TEST(FormTest, OnlyTheChangedAreaIsRedrawn) {
 
 }  // namespace
 }  // namespace vonkel::ui
+
+namespace vonkel::ui {
+namespace {
+
+TEST(FormTest, ControlPressedKeepsGettingMovesOutsideItUntilRelease) {
+  testing::HeadlessApp h;
+  Form main(h.app, "main");
+  main.SetFormBounds({0, 0, 800, 600});
+  auto* handle = Make<Control>(&main, "handle");
+  handle->SetBounds({100, 100, 20, 20});
+  auto* other = Make<Control>(&main, "other");
+  other->SetBounds({300, 100, 50, 50});
+  std::vector<Point> handle_moves;
+  int other_moves = 0;
+  handle->on_mouse_move = [&](int x, int y) { handle_moves.push_back({x, y}); };
+  other->on_mouse_move = [&](int, int) { ++other_moves; };
+  main.Show();
+  h.video.MoveTo(110, 110).Press(110, 110).MoveTo(310, 110).Release(310, 110).MoveTo(320, 120);
+  h.Run();
+  ASSERT_GE(handle_moves.size(), 2u);
+  EXPECT_EQ(handle_moves.back(), (Point{210, 10})) << "in the pressed control's coordinates";
+  EXPECT_EQ(other_moves, 1) << "only after the release";
+}
+
+}  // namespace
+}  // namespace vonkel::ui
