@@ -39,6 +39,9 @@ tools/visit/visit.sh "$root/out" "$menu" "$program" "$root/demo" || status=$?
 if kill -0 "$menu" 2>/dev/null; then kill "$menu"; fi
 menu_status=0
 wait "$menu" || menu_status=$?
+if [ "$status" -eq 0 ]; then
+  tools/visit/visit-english.sh "$root/out" "$program" "$root/demo" || status=$?
+fi
 
 # shellcheck source=visit/lib.sh
 . tools/visit/lib.sh

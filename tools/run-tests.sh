@@ -11,4 +11,6 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 # No sound card is needed: tests that play sound choose SDL's disk or dummy driver themselves.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# The programs the live tests start are sanitizer builds too.
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 ctest --preset asan --timeout 300 "$@"

@@ -4,7 +4,7 @@
 window_titled() {
   local title="$1" id
   for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -e 's/.*# //' -e 's/,//g'); do
-    if xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q "= \"$title\"$"; then
+    if xprop -id "$id" _NET_WM_NAME WM_NAME 2>/dev/null | grep -q "= \"$title\"$"; then
       echo "$id"
       return 0
     fi

@@ -55,7 +55,10 @@ class SdlWaveOutput final : public WaveOutput {
   std::shared_ptr<const std::vector<std::uint8_t>> chunk_source_;
 };
 
-inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf3/default-GM.sf3";
+// The small General MIDI soundfont Debian installs with FluidSynth (package timgm6mb-soundfont),
+// named explicitly: the system-wide default may point at a 148 MB font when another package is
+// installed, which costs a second at start-up and a lot of memory for the same tunes.
+inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // MIDI files through FluidSynth with the given SoundFont. SDL_mixer has one music stream and
 // one finished hook, so only one device may exist at a time: a second throws std::logic_error.
