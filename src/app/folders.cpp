@@ -18,7 +18,9 @@ bool FolderExists(const std::string& path) {
   return fs::is_directory(ResolveCase(path), error);
 }
 
-std::string GetDocumentsFolder() { return GetDocumentsFolder(platform::CurrentSystemInfo()); }
+std::string GetDocumentsFolder() {
+  return GetDocumentsFolder(platform::CurrentSystemInfo());
+}
 
 std::string GetDocumentsFolder(const platform::SystemInfo& system) {
   // The first entry that contains the key anywhere wins, also one whose name merely ends

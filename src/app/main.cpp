@@ -1,3 +1,5 @@
 #include "app/program.h"
 
-int main() { return vonkel::app::RunProgram(); }
+int main() {
+  return vonkel::app::RunProgram();
+}

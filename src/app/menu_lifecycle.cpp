@@ -60,6 +60,4 @@ void Tmenuform::SetMouseButtonsSwapped(bool swapped) {
   services_.desktop.SetMouseButtonsSwapped(swapped);
 }
 
-
-
 }  // namespace vonkel::menu

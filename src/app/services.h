@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "app/volume_control.h"
 #include "audio/background_music.h"
 #include "platform/audio.h"
-#include "app/volume_control.h"
 #include "platform/desktop.h"
 #include "platform/display.h"
 #include "platform/process.h"

@@ -74,6 +74,8 @@ Tmenuform::~Tmenuform() {
   services_.desktop.ReleaseHotKey();
 }
 
-void Tmenuform::PlayCue(const std::string& path) { audio::PlayCue(sound, path, nullptr); }
+void Tmenuform::PlayCue(const std::string& path) {
+  audio::PlayCue(sound, path, nullptr);
+}
 
 }  // namespace vonkel::menu

@@ -105,8 +105,8 @@ class Tmenuform : public ui::Form, private audio::MusicHost {
   ui::Panel* optionspanel = nullptr;
   ui::Picture* afroptionspanel = nullptr;
   ui::Picture* engoptionspanel = nullptr;
-  ui::Picture* pic[7] = {};    // pic[1] .. pic[6]
-  ui::Picture* tile[7] = {};   // tile[1] = Image5 .. tile[6] = Image10
+  ui::Picture* pic[7] = {};   // pic[1] .. pic[6]
+  ui::Picture* tile[7] = {};  // tile[1] = Image5 .. tile[6] = Image10
   ui::Panel* arrowpanel = nullptr;
   ui::Picture* Image4 = nullptr;
   ui::Picture* pylglowlinks = nullptr;
@@ -146,7 +146,6 @@ class Tmenuform : public ui::Form, private audio::MusicHost {
   void StartReport();
   // Brings the minimised window back and paints it at once.
   void RestoreAndRepaint();
-
 
   void BuildControls();
 

@@ -129,8 +129,7 @@ void Tmenuform::BuildControls() {
   reportbut->on_click = [this] { reportbutClick(); };
 
   reportpanel2 = MakePanel(this, "reportpanel2", {269, 392, 88, 77});
-  verslagbut2 =
-      MakeMorphButton(reportpanel2, "verslagbut2", {0, 1, 88, 76}, "menu_report_small");
+  verslagbut2 = MakeMorphButton(reportpanel2, "verslagbut2", {0, 1, 88, 76}, "menu_report_small");
   verslagbut2->on_click = [this] { verslagbut2Click(); };
 
   exitpanel = MakePanel(this, "exitpanel", {429, 392, 88, 77});

@@ -45,9 +45,13 @@ void Tmenuform::LaunchActivity(const std::string& relative_path) {
   AppExe.StartProgram();
 }
 
-void Tmenuform::reportbutClick() { StartReport(); }
+void Tmenuform::reportbutClick() {
+  StartReport();
+}
 
-void Tmenuform::verslagbut2Click() { StartReport(); }
+void Tmenuform::verslagbut2Click() {
+  StartReport();
+}
 
 void Tmenuform::StartReport() {
   if (childbusy) return;
@@ -77,13 +81,15 @@ void Tmenuform::AppExeFinished() {
   ResumeMusicAfterChild();
 }
 
-void Tmenuform::AppExeError() { AppExeFinished(); }
+void Tmenuform::AppExeError() {
+  AppExeFinished();
+}
 
 void Tmenuform::mutebutClick() {
-  const auto found = app::FindVolumeControl(
-      app::WithTrailingSeparator(services_.operating_system_folder),
-      app::WithTrailingSeparator(services_.system_folder),
-      [](const std::string& path) { return app::FileExists(path); });
+  const auto found =
+      app::FindVolumeControl(app::WithTrailingSeparator(services_.operating_system_folder),
+                             app::WithTrailingSeparator(services_.system_folder),
+                             [](const std::string& path) { return app::FileExists(path); });
   ui::MessageRequest message;
   message.caption = app().title;
   if (!found) {

@@ -44,7 +44,9 @@ void Tmenuform::opendoorTimerTimer() {
   ShowMuteButton();
 }
 
-void Tmenuform::ShowMuteButton() { mutebut->Show(); }
+void Tmenuform::ShowMuteButton() {
+  mutebut->Show();
+}
 
 void Tmenuform::pylkiesregsMouseMove() {
   pylglowregs->Show();
@@ -91,8 +93,8 @@ void Tmenuform::ChooseLanguage(char chosen, const char* voice, ui::Picture* show
 
 void Tmenuform::RunNameEntry() {
   learner::MenuLink link{language, voicefolder, learnername};
-  auto editform = std::make_unique<learner::Teditform>(app(), link, services_.wave_output,
-                                                       services_.desktop);
+  auto editform =
+      std::make_unique<learner::Teditform>(app(), link, services_.wave_output, services_.desktop);
   editform->SetFormBounds({0, 0, 800, 600});
   editform->double_buffered = true;
   editform->ShowModal();
@@ -147,6 +149,8 @@ void Tmenuform::RunFarewell() {
   advertform->ShowModal();
 }
 
-void Tmenuform::FormDeactivate() { animatetimer.Stop(); }
+void Tmenuform::FormDeactivate() {
+  animatetimer.Stop();
+}
 
 }  // namespace vonkel::menu

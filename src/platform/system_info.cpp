@@ -16,6 +16,8 @@ const SystemInfo& CurrentSystemInfo() {
   return *Installed();
 }
 
-void InstallSystemInfo(std::shared_ptr<const SystemInfo> info) { Installed() = std::move(info); }
+void InstallSystemInfo(std::shared_ptr<const SystemInfo> info) {
+  Installed() = std::move(info);
+}
 
 }  // namespace vonkel::platform

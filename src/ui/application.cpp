@@ -67,7 +67,9 @@ MessageResult Application::ShowMessage(const MessageRequest& request) {
   return RunMessageBox(*this, request);
 }
 
-void Application::RegisterForm(Form* form) { forms_.push_back(form); }
+void Application::RegisterForm(Form* form) {
+  forms_.push_back(form);
+}
 
 void Application::UnregisterForm(Form* form) {
   std::erase(forms_, form);
@@ -82,9 +84,13 @@ void Application::FormShown(Form* form) {
   forms_.push_back(form);
 }
 
-void Application::PushModal(Form* form) { modal_stack_.push_back(form); }
+void Application::PushModal(Form* form) {
+  modal_stack_.push_back(form);
+}
 
-void Application::PopModal(Form* form) { std::erase(modal_stack_, form); }
+void Application::PopModal(Form* form) {
+  std::erase(modal_stack_, form);
+}
 
 bool Application::TakesInput(Form* form) const {
   return modal_stack_.empty() || modal_stack_.back() == form;
@@ -117,7 +123,9 @@ void Application::ScheduleTimer(int id, unsigned generation, int interval_ms, bo
   video_.Wake();
 }
 
-void Application::CancelTimer(int id) { schedule_.erase(id); }
+void Application::CancelTimer(int id) {
+  schedule_.erase(id);
+}
 
 void Application::DeliverTimerTick(int id, unsigned generation) {
   auto it = timers_.find(id);
@@ -179,7 +187,8 @@ void Application::Dispatch(const platform::Event& event) {
     case EventType::kMouseDown:
     case EventType::kMouseUp: {
       if (!TakesInput(form)) return;
-      if (pointer_form_ != nullptr && pointer_form_ != form) pointer_form_->HandleMouseLeaveWindow();
+      if (pointer_form_ != nullptr && pointer_form_ != form)
+        pointer_form_->HandleMouseLeaveWindow();
       pointer_form_ = form;
       const Point p{event.x, event.y};
       if (event.type == EventType::kMouseMove) {
@@ -227,7 +236,7 @@ void Application::Dispatch(const platform::Event& event) {
         }
         i += static_cast<size_t>(length);
         // An 8-bit character code: anything beyond ASCII lands in the upper half.
-        const int code = codepoint < 0x80     ? static_cast<int>(codepoint)
+        const int code = codepoint < 0x80    ? static_cast<int>(codepoint)
                          : codepoint <= 0xFF ? static_cast<int>(codepoint)
                                              : static_cast<int>(0x80 | (codepoint & 0x7F));
         Invoke([&] { target->on_key_press(code); });

@@ -6,7 +6,9 @@
 
 namespace vonkel::ui {
 
-Canvas::Canvas(int width, int height, Color fill) { Resize(width, height, fill); }
+Canvas::Canvas(int width, int height, Color fill) {
+  Resize(width, height, fill);
+}
 
 void Canvas::Resize(int width, int height, Color fill) {
   width_ = width;
@@ -50,15 +52,17 @@ void Canvas::DrawImage(const Image& image, const Rect& dest, const Rect& clip, i
   if (r.empty()) return;
   const bool unscaled = dest.width == image.width && dest.height == image.height;
   for (int y = r.top; y < r.bottom(); ++y) {
-    const int sy = unscaled ? y - dest.top
-                            : static_cast<int>(static_cast<long long>(y - dest.top) *
-                                               image.height / dest.height);
+    const int sy =
+        unscaled
+            ? y - dest.top
+            : static_cast<int>(static_cast<long long>(y - dest.top) * image.height / dest.height);
     const Color* src_row = &image.pixels[static_cast<size_t>(sy) * image.width];
     Color* dst_row = &pixels_[static_cast<size_t>(y) * width_];
     for (int x = r.left; x < r.right(); ++x) {
-      const int sx = unscaled ? x - dest.left
-                              : static_cast<int>(static_cast<long long>(x - dest.left) *
-                                                 image.width / dest.width);
+      const int sx =
+          unscaled
+              ? x - dest.left
+              : static_cast<int>(static_cast<long long>(x - dest.left) * image.width / dest.width);
       Blend(dst_row[x], src_row[sx], opacity);
     }
   }

@@ -52,7 +52,9 @@ bool Control::Showing() const {
   return true;
 }
 
-void Control::Invalidate() { InvalidateRect({0, 0, bounds_.width, bounds_.height}); }
+void Control::Invalidate() {
+  InvalidateRect({0, 0, bounds_.width, bounds_.height});
+}
 
 void Control::InvalidateRect(const Rect& local) {
   if (parent_ == nullptr) {

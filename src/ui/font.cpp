@@ -29,7 +29,9 @@ const char* FontPath(FontFace face) {
 }
 
 // Text is 8-bit; the bytes of the western code page above 127 map to Latin-1 code points.
-int CodepointOf(unsigned char c) { return c; }
+int CodepointOf(unsigned char c) {
+  return c;
+}
 }  // namespace
 
 Font* Font::Get(FontFace face) {
@@ -84,9 +86,9 @@ const Font::Glyph& Font::GlyphFor(unsigned char character, int em_pixels) {
   int advance = 0, bearing = 0;
   stbtt_GetCodepointHMetrics(&impl_->info, codepoint, &advance, &bearing);
   glyph.advance = static_cast<int>(std::lround(advance * scale));
-  unsigned char* bitmap = stbtt_GetCodepointBitmap(&impl_->info, scale, scale, codepoint,
-                                                   &glyph.width, &glyph.height, &glyph.x_offset,
-                                                   &glyph.y_offset);
+  unsigned char* bitmap =
+      stbtt_GetCodepointBitmap(&impl_->info, scale, scale, codepoint, &glyph.width, &glyph.height,
+                               &glyph.x_offset, &glyph.y_offset);
   if (bitmap != nullptr) {
     glyph.coverage.assign(bitmap, bitmap + static_cast<size_t>(glyph.width) * glyph.height);
     stbtt_FreeBitmap(bitmap, nullptr);
@@ -100,8 +102,8 @@ int Font::TextWidth(std::string_view text, int em_pixels) {
   return width;
 }
 
-void Font::DrawText(Canvas& canvas, std::string_view text, int x, int y, int em_pixels,
-                    Color color, const Rect& clip) {
+void Font::DrawText(Canvas& canvas, std::string_view text, int x, int y, int em_pixels, Color color,
+                    const Rect& clip) {
   const int baseline = y + Ascent(em_pixels);
   Image glyph_image;
   for (unsigned char c : text) {

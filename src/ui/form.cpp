@@ -7,7 +7,9 @@
 namespace vonkel::ui {
 
 namespace {
-platform::PixelRect ToPixelRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
+platform::PixelRect ToPixelRect(const Rect& r) {
+  return {r.left, r.top, r.width, r.height};
+}
 constexpr size_t kMaxDirtyAreas = 16;
 }  // namespace
 
@@ -86,7 +88,9 @@ void Form::Restore() {
   InvalidateAll();
 }
 
-bool Form::minimized() const { return window_ != 0 && app_.video().IsMinimized(window_); }
+bool Form::minimized() const {
+  return window_ != 0 && app_.video().IsMinimized(window_);
+}
 
 int Form::ShowModal() {
   modal_result_ = kModalNone;
@@ -156,8 +160,8 @@ void Form::SetHovered(Control* control) {
   if (old != nullptr && old->on_mouse_leave) app_.Invoke(old->on_mouse_leave);
   if (hovered_ != nullptr && hovered_->on_mouse_enter) app_.Invoke(hovered_->on_mouse_enter);
   if (window_ != 0) {
-    app_.video().SetCursor(window_, hovered_ != nullptr ? hovered_->cursor
-                                                        : platform::CursorShape::kArrow);
+    app_.video().SetCursor(window_,
+                           hovered_ != nullptr ? hovered_->cursor : platform::CursorShape::kArrow);
   }
 }
 
@@ -210,6 +214,8 @@ void Form::HandleMouseUp(Point p, int button) {
   if (target == pressed && pressed->on_click) app_.Invoke(pressed->on_click);
 }
 
-void Form::HandleMouseLeaveWindow() { SetHovered(nullptr); }
+void Form::HandleMouseLeaveWindow() {
+  SetHovered(nullptr);
+}
 
 }  // namespace vonkel::ui

@@ -51,7 +51,7 @@ class Form : public Control {
 
   std::function<void()> on_activate;
   std::function<void()> on_deactivate;
-  std::function<void(int code)> on_key_press;                   // a character (8-bit code)
+  std::function<void(int code)> on_key_press;                    // a character (8-bit code)
   std::function<void(int key, unsigned modifiers)> on_key_down;  // any key
 
   // Painting: the changed areas are redrawn and copied to the screen by the application.

@@ -82,8 +82,8 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
     text_width = widest + 4;
     text_height = lines * (font->LineHeight(kTextEm) + 2);
   }
-  const int buttons_width =
-      static_cast<int>(captions.size()) * kButtonWidth + (static_cast<int>(captions.size()) - 1) * 10;
+  const int buttons_width = static_cast<int>(captions.size()) * kButtonWidth +
+                            (static_cast<int>(captions.size()) - 1) * 10;
   // A title strip, since the box has no frame of its own.
   const int title_height = 26;
   const int width = std::max(text_width + 32 + 24 + 32, buttons_width + 40);
@@ -103,7 +103,8 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
   auto* icon = Make<Picture>(&box, "icon");
   icon->SetBounds({16, title_height + 18, 32, 32});
   icon->stretch = true;
-  if (!ArtworkBytes(IconName(request.kind)).empty()) icon->SetPicture(Artwork(IconName(request.kind)));
+  if (!ArtworkBytes(IconName(request.kind)).empty())
+    icon->SetPicture(Artwork(IconName(request.kind)));
 
   auto* label = Make<Label>(&box, "text");
   label->SetBounds({16 + 32 + 16, title_height + 20, text_width, text_height});

@@ -50,7 +50,8 @@ void MorphButton::Step() {
 void MorphButton::Paint(Canvas& canvas, const Rect& area, const Rect& clip) {
   auto draw = [&](const ImagePtr& picture, int opacity) {
     if (!picture || opacity <= 0) return;
-    const Rect dest = StretchToFit ? area : Rect{area.left, area.top, picture->width, picture->height};
+    const Rect dest =
+        StretchToFit ? area : Rect{area.left, area.top, picture->width, picture->height};
     canvas.DrawImage(*picture, dest, clip, opacity);
   };
   draw(first_, 255);

@@ -13,8 +13,7 @@ void Picture::SetPicture(ImagePtr picture) {
 
 void Picture::Paint(Canvas& canvas, const Rect& area, const Rect& clip) {
   if (!picture_) return;
-  const Rect dest =
-      stretch ? area : Rect{area.left, area.top, picture_->width, picture_->height};
+  const Rect dest = stretch ? area : Rect{area.left, area.top, picture_->width, picture_->height};
   canvas.DrawImage(*picture_, dest, clip);
 }
 

@@ -8,7 +8,9 @@ namespace vonkel::ui {
 
 TimerBase::TimerBase(Application& app) : app_(app), id_(app.RegisterTimer(this)) {}
 
-TimerBase::~TimerBase() { app_.UnregisterTimer(id_); }
+TimerBase::~TimerBase() {
+  app_.UnregisterTimer(id_);
+}
 
 void TimerBase::SetInterval(int ms) {
   if (ms == interval_) return;
@@ -36,9 +38,13 @@ void TimerBase::DeliverTick(unsigned generation) {
   if (on_timer) app_.Invoke(on_timer);
 }
 
-void Timer::Arm() { app_.ScheduleTimer(id(), generation(), interval(), /*post_tick=*/false); }
+void Timer::Arm() {
+  app_.ScheduleTimer(id(), generation(), interval(), /*post_tick=*/false);
+}
 
-void Timer::Disarm() { app_.CancelTimer(id()); }
+void Timer::Disarm() {
+  app_.CancelTimer(id());
+}
 
 void ThreadedTimer::Arm() {
   if (app_.virtual_time()) {

@@ -54,11 +54,15 @@ TEST_F(FoldersTest, EnvironmentBlockRules) {
   } cases[] = {
       {"no entry: the shared system folder", {"HOME=/root"}, "/var/lib/vonkel/"},
       {"empty value: the shared system folder", {"ALLUSERSPROFILE="}, "/var/lib/vonkel/"},
-      {"trailing separator is not doubled", {"ALLUSERSPROFILE=" + a + "/"}, lower + "/a/documents/"},
+      {"trailing separator is not doubled",
+       {"ALLUSERSPROFILE=" + a + "/"},
+       lower + "/a/documents/"},
       {"a name that merely ends in the key, earlier in the block, wins",
-       {"XALLUSERSPROFILE=" + a, "ALLUSERSPROFILE=" + b}, lower + "/a/documents/"},
+       {"XALLUSERSPROFILE=" + a, "ALLUSERSPROFILE=" + b},
+       lower + "/a/documents/"},
       {"a value holding the key counts too",
-       {"NOTE=allusersprofile=" + b, "ALLUSERSPROFILE=" + a}, lower + "/b/documents/"},
+       {"NOTE=allusersprofile=" + b, "ALLUSERSPROFILE=" + a},
+       lower + "/b/documents/"},
       {"upper-case key", {"AllUsersProfile=" + a}, lower + "/a/documents/"},
   };
   for (const Case& c : cases) {

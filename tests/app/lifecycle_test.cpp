@@ -45,7 +45,8 @@ class LifecycleTest : public ::testing::Test {
     return code;
   }
 
-  Services MakeServices() { return {desktop, system, wave_output, music, random, launcher, display};
+  Services MakeServices() {
+    return {desktop, system, wave_output, music, random, launcher, display};
   }
 
   struct FixedRandom : audio::RandomSource {

@@ -68,8 +68,7 @@ TEST_P(MenuProgramTest, SignalClosesTheMenuAndGivesTheDesktopBack) {
   EXPECT_TRUE(XSession::WaitUntil([&] { return !x.ClientTitled(kTitle).has_value(); },
                                   std::chrono::seconds(10)))
       << "the menu closed on the signal";
-  EXPECT_TRUE(XSession::WaitUntil([&] { return AllViewable(x, docks); }))
-      << "the panel came back";
+  EXPECT_TRUE(XSession::WaitUntil([&] { return AllViewable(x, docks); })) << "the panel came back";
   EXPECT_EQ(x.PointerMapping().at(0), 1) << "buttons left unswapped";
   x.Stop(menu);
 }

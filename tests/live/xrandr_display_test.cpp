@@ -334,8 +334,8 @@ TEST_F(XRandrDisplayTest, MenuRunsAt800x600AndPutsTheEarlierModeBack) {
     execl(VONKEL_EXE, VONKEL_EXE, static_cast<char*>(nullptr));
     _exit(127);
   }
-  const bool switched = live::XSession::WaitUntil(
-      [&] { return server_->RootSize() == "800x600"; }, std::chrono::seconds(20));
+  const bool switched = live::XSession::WaitUntil([&] { return server_->RootSize() == "800x600"; },
+                                                  std::chrono::seconds(20));
   EXPECT_TRUE(switched) << "the screen while the menu runs: " << server_->RootSize();
   kill(menu, SIGTERM);
   int status = 0;

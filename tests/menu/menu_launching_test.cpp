@@ -96,7 +96,8 @@ TEST_F(MenuLaunchingTest, ClickWhileAChildRunsDoesNothing) {
 TEST_F(MenuLaunchingTest, MissingProgramLeavesTheMenuUpAndIdleAndRestartsTheMusic) {
   // Two tracks listed and playing, so the launch stops the music first.
   std::filesystem::create_directories(package_ / "Music");
-  for (const char* track : {"vonkel.mid", "two.mid"}) std::ofstream(package_ / "Music" / track) << "x";
+  for (const char* track : {"vonkel.mid", "two.mid"})
+    std::ofstream(package_ / "Music" / track) << "x";
   Tmenuform& menu = ToActivityScreen(true);
   menu.PlayRandomMusic();  // lists the folder and plays a track
   ASSERT_TRUE(music_.IsPlaying());
@@ -135,8 +136,7 @@ TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
   EXPECT_TRUE(launcher_.starts.empty());
   ASSERT_EQ(h_.app.shown_messages().size(), 1u);
   EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kError);
-  EXPECT_EQ(h_.app.shown_messages()[0].text,
-            "Cannot open file " + App() + "fxsounds/report.wav.");
+  EXPECT_EQ(h_.app.shown_messages()[0].text, "Cannot open file " + App() + "fxsounds/report.wav.");
   EXPECT_FALSE(menu.musicresume());
 }
 

@@ -101,7 +101,8 @@ ui::Rect DrawnBox(const ui::Image& image, ui::Rect r) {
     for (int x = r.left; x < r.right(); ++x) {
       const ui::Color c = image.at(x, y);
       if (std::abs(ui::RedOf(c) - 0xFF) + std::abs(ui::GreenOf(c) - 0xF3) +
-              std::abs(ui::BlueOf(c) - 0xE0) > 24) {
+              std::abs(ui::BlueOf(c) - 0xE0) >
+          24) {
         left = std::min(left, x);
         top = std::min(top, y);
         right = std::max(right, x + 1);
@@ -119,8 +120,8 @@ TEST_F(MenuPicturesTest, EveryTileClickAreaLiesOverItsCard) {
     for (int t = 1; t <= 6; ++t) {
       const ui::Rect area = menu.tile[t]->bounds();
       // Look a little beyond the click area: the card must not reach out of it...
-      const ui::Rect card = DrawnBox(*tiles, {area.left - 3, area.top - 3, area.width + 6,
-                                              area.height + 6});
+      const ui::Rect card =
+          DrawnBox(*tiles, {area.left - 3, area.top - 3, area.width + 6, area.height + 6});
       EXPECT_EQ(card.intersect(area), card) << picture << " tile " << t << " reaches outside";
       // ...and must fill most of it, so a click anywhere on the card lands in it.
       EXPECT_GT(card.width, area.width * 85 / 100) << picture << " tile " << t;

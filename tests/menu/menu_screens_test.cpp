@@ -84,8 +84,8 @@ TEST_F(MenuScreensTest, GlowFollowsTheTable) {
   struct Step {
     ui::Point where;
     bool regs, links;
-  } steps[] = {{right, true, false},  {on_sign, true, false}, {outside, false, false},
-               {left, false, true},   {on_sign, false, true}, {right, true, false},
+  } steps[] = {{right, true, false},   {on_sign, true, false}, {outside, false, false},
+               {left, false, true},    {on_sign, false, true}, {right, true, false},
                {outside, false, false}};
   for (const Step& s : steps) {
     h_.video.MoveTo(s.where.x, s.where.y);
@@ -119,11 +119,10 @@ TEST_F(MenuScreensTest, LanguageChoiceSetsEverythingBeforeTheNameEntryOpens) {
   h_.Run();
   EXPECT_TRUE(checked);
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/language.wav"});
-  EXPECT_EQ(Showing(),
-            (std::vector<std::string>{"backimage", "optionspanel", "afroptionspanel", "Image5",
-                                      "Image6", "Image7", "Image8", "Image9", "Image10",
-                                      "backbutpanel", "BSMorphButton3", "reportbutpanel",
-                                      "reportbut"}));
+  EXPECT_EQ(Showing(), (std::vector<std::string>{"backimage", "optionspanel", "afroptionspanel",
+                                                 "Image5", "Image6", "Image7", "Image8", "Image9",
+                                                 "Image10", "backbutpanel", "BSMorphButton3",
+                                                 "reportbutpanel", "reportbut"}));
 }
 
 TEST_F(MenuScreensTest, DoubleClickOnAnArrowMakesOneLanguageChoice) {
@@ -183,9 +182,10 @@ TEST_F(MenuScreensTest, BackReturnsToTheDoorUnlessAChildRuns) {
   h_.Run();
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/exit.wav"});
   // The glow is as the pointer last left it: over the right arrow.
-  EXPECT_EQ(Showing(), (std::vector<std::string>{"backimage", "mutebut", "arrowpanel", "Image4",
-                                                 "pylglowregs", "pylkiesregs", "pylkieslinks", "reportpanel2",
-                                                 "verslagbut2", "exitpanel", "exitbut"}));
+  EXPECT_EQ(Showing(),
+            (std::vector<std::string>{"backimage", "mutebut", "arrowpanel", "Image4", "pylglowregs",
+                                      "pylkiesregs", "pylkieslinks", "reportpanel2", "verslagbut2",
+                                      "exitpanel", "exitbut"}));
   EXPECT_EQ(menu.backimage->picture(), menu.dooropenimage->picture());
   EXPECT_EQ(menu.language, 'A') << "the language stays";
 }

@@ -64,7 +64,8 @@ class MenuFixture : public ::testing::Test {
     std::filesystem::create_directories(path.parent_path());
     const auto bytes = MarkedWave(relative);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   // The marker of every cue played so far, in order.
   std::vector<std::string> CuesPlayed() const {
@@ -90,7 +91,8 @@ class MenuFixture : public ::testing::Test {
   // Screen point of the middle of a control of the menu.
   ui::Point MiddleOf(const ui::Control* control) const {
     const ui::Rect r = control->FormBounds();
-    return {menu_->bounds().left + r.left + r.width / 2, menu_->bounds().top + r.top + r.height / 2};
+    return {menu_->bounds().left + r.left + r.width / 2,
+            menu_->bounds().top + r.top + r.height / 2};
   }
 
   struct FixedRandom : audio::RandomSource {

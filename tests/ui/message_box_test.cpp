@@ -101,7 +101,10 @@ TEST(ModalFormTest, OtherWindowsTakeNoInputWhileAModalFormIsUp) {
   Form modal(h.app, "modal");
   modal.SetFormBounds({0, 0, 200, 200});
   // The modal window is centred: (300, 200); the main window's click area lies outside it.
-  h.video.Click(50, 50).Wait(10).Then([&] { EXPECT_TRUE(modal.showing_modally()); }).CloseTopWindow();
+  h.video.Click(50, 50)
+      .Wait(10)
+      .Then([&] { EXPECT_TRUE(modal.showing_modally()); })
+      .CloseTopWindow();
   const int result = modal.ShowModal();
   EXPECT_EQ(result, kModalCancel);
   EXPECT_EQ(main_clicks, 0);

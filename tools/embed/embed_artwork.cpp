@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
          "  }\n  return {};\n}\n"
          "std::vector<std::string_view> ArtworkNames() {\n"
          "  std::vector<std::string_view> names;\n"
-         "  for (const Entry& e : kEntries) {\n    if (e.data != nullptr) names.push_back(e.name);\n  }\n"
+         "  for (const Entry& e : kEntries) {\n    if (e.data != nullptr) "
+         "names.push_back(e.name);\n  }\n"
          "  return names;\n}\n}  // namespace vonkel::ui\n";
   return out ? 0 : 1;
 }

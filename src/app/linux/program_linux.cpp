@@ -51,9 +51,8 @@ int RunProgram() {
     DefineHandCursor(video);
     platform::SdlAudio audio;
     platform::SdlWaveOutput wave_output(audio);
-    platform::SdlMusicDevice music(audio, [&app](std::function<void()> work) {
-      app.Post(std::move(work));
-    });
+    platform::SdlMusicDevice music(
+        audio, [&app](std::function<void()> work) { app.Post(std::move(work)); });
     audio::ClockSeededRandom random;
     platform::PosixProcessLauncher launcher;
     platform::XRandrDisplay display;

@@ -38,7 +38,9 @@ HeadlessVideo& HeadlessVideo::Release(int x, int y) {
   return *this;
 }
 
-HeadlessVideo& HeadlessVideo::Click(int x, int y) { return MoveTo(x, y).Press(x, y).Release(x, y); }
+HeadlessVideo& HeadlessVideo::Click(int x, int y) {
+  return MoveTo(x, y).Press(x, y).Release(x, y);
+}
 
 HeadlessVideo& HeadlessVideo::DoubleClick(int x, int y) {
   return MoveTo(x, y).Press(x, y).Release(x, y).Press(x, y, 2).Release(x, y);
@@ -174,16 +176,22 @@ void HeadlessVideo::SetTitle(WindowId window, const std::string& title) {
   windows_.at(window).title = title;
 }
 
-void HeadlessVideo::Show(WindowId window, bool visible) { windows_.at(window).visible = visible; }
+void HeadlessVideo::Show(WindowId window, bool visible) {
+  windows_.at(window).visible = visible;
+}
 
 void HeadlessVideo::Raise(WindowId window) {
   std::erase(stacking_, window);
   stacking_.push_back(window);
 }
 
-void HeadlessVideo::Minimize(WindowId window) { windows_.at(window).minimized = true; }
+void HeadlessVideo::Minimize(WindowId window) {
+  windows_.at(window).minimized = true;
+}
 
-void HeadlessVideo::Restore(WindowId window) { windows_.at(window).minimized = false; }
+void HeadlessVideo::Restore(WindowId window) {
+  windows_.at(window).minimized = false;
+}
 
 bool HeadlessVideo::IsMinimized(WindowId window) const {
   auto it = windows_.find(window);

@@ -26,6 +26,8 @@ std::string PosixSystemInfo::CurrentDirectory() const {
   return buffer.data();
 }
 
-std::string PosixSystemInfo::SystemFolder() const { return kSharedSystemFolder; }
+std::string PosixSystemInfo::SystemFolder() const {
+  return kSharedSystemFolder;
+}
 
 }  // namespace vonkel::platform

@@ -34,10 +34,10 @@ SDL_Window* SdlVideo::Find(WindowId window) const {
 }
 
 WindowId SdlVideo::CreateWindow(const std::string& title, const PixelRect& bounds) {
-  SDL_Window* window =
-      SDL_CreateWindow(title.c_str(), bounds.left, bounds.top, bounds.width, bounds.height,
-                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-  if (window == nullptr) throw std::runtime_error(std::string("Cannot create a window: ") + SDL_GetError());
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), bounds.left, bounds.top, bounds.width,
+                                        bounds.height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (window == nullptr)
+    throw std::runtime_error(std::string("Cannot create a window: ") + SDL_GetError());
   const WindowId id = SDL_GetWindowID(window);
   windows_[id] = window;
   return id;
