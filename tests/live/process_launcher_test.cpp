@@ -401,10 +401,19 @@ TEST(PosixProcessLauncherTest, ChildInheritsOnlyStandardInputOutputAndError) {
 
   RunningChild child;
   ASSERT_TRUE(child.result().ok) << child.result().error;
+  // While the child starts up, its loader opens libraries as descriptor 3 for a moment; an
+  // inherited descriptor stays. Look until the child is settled.
   std::vector<int> inherited;
-  for (const auto& entry : fs::directory_iterator(child.Proc("fd"))) {
-    inherited.push_back(std::stoi(entry.path().filename().string()));
-  }
+  XSession::WaitUntil(
+      [&] {
+        inherited.clear();
+        for (const auto& entry : fs::directory_iterator(child.Proc("fd"))) {
+          const int fd = std::stoi(entry.path().filename().string());
+          if (fd >= 3) inherited.push_back(fd);
+        }
+        return inherited.empty();
+      },
+      std::chrono::seconds(2));
   for (int fd : inherited) EXPECT_LT(fd, 3) << "descriptor " << fd << " leaked into the child";
   close(file);
   close(pipe_ends[0]);
