@@ -1,0 +1,78 @@
+// Many visits in a row: language, name, an activity started and ended, back. Nothing may pile
+// up: open files, children, memory.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/menu_fixture.h"
+
+namespace vonkel::menu {
+namespace {
+
+using testing::MenuFixture;
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+class MenuSoakTest : public MenuFixture {
+ protected:
+  void OneVisit(Tmenuform& menu, int round) {
+    const ui::Point arrow = MiddleOf(round % 2 ? menu.pylkiesregs : menu.pylkieslinks);
+    h_.video.Click(arrow.x, arrow.y)
+        .Wait(10)
+        .Key(platform::kKeyDelete)
+        .Type("kind" + std::to_string(round % 7));
+    h_.video.Key(platform::kKeyEnter).Wait(10);
+    const ui::Point tile = MiddleOf(menu.tile[1 + round % 6]);
+    h_.video.Click(tile.x, tile.y).Wait(600);
+    h_.Run();
+    ASSERT_TRUE(menu.childbusy) << "round " << round;
+    launcher_.EndChild(launcher_.last_child());
+    h_.Advance(500);
+    ASSERT_FALSE(menu.childbusy) << "round " << round;
+    const ui::Point back = MiddleOf(menu.BSMorphButton3);
+    h_.video.Click(back.x, back.y).Wait(10);
+    h_.Run();
+    ASSERT_TRUE(menu.arrowpanel->visible()) << "round " << round;
+  }
+};
+
+TEST_F(MenuSoakTest, TwoHundredVisitsLeaveNothingBehind) {
+  AddCue("fxsounds/language.wav");
+  AddCue("fxsounds/exit.wav");
+  Tmenuform& menu = CreateMenu();
+  OpenDoor();
+  // The first rounds warm up what is made once (fonts, the register file, caches).
+  for (int round = 0; round < 10; ++round) OneVisit(menu, round);
+  const int descriptors = OpenDescriptors();
+  const long resident = ResidentKilobytes();
+  for (int round = 10; round < 200; ++round) {
+    OneVisit(menu, round);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_LT(ResidentKilobytes() - resident, 8 * 1024) << "resident memory grew";
+  EXPECT_EQ(launcher_.starts.size(), 200u);
+  for (const auto& start : launcher_.starts) EXPECT_FALSE(start.path.empty());
+  EXPECT_FALSE(launcher_.running(launcher_.last_child())) << "no child left running";
+  EXPECT_EQ(h_.app.top_modal(), nullptr);
+}
+
+}  // namespace
+}  // namespace vonkel::menu
