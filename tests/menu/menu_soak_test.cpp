@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header does not ship with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "support/menu_fixture.h"
 
@@ -22,12 +28,14 @@ int OpenDescriptors() {
   return count;
 }
 
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
+// Bytes the program holds on its heap now. Under AddressSanitizer freed memory waits in a
+// quarantine, so resident memory says nothing there; the allocator's own count does.
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
 }
 
 class MenuSoakTest : public MenuFixture {
@@ -61,13 +69,14 @@ TEST_F(MenuSoakTest, TwoHundredVisitsLeaveNothingBehind) {
   // The first rounds warm up what is made once (fonts, the register file, caches).
   for (int round = 0; round < 10; ++round) OneVisit(menu, round);
   const int descriptors = OpenDescriptors();
-  const long resident = ResidentKilobytes();
+  const std::size_t allocated = AllocatedBytes();
   for (int round = 10; round < 200; ++round) {
     OneVisit(menu, round);
     if (HasFatalFailure()) return;
   }
   EXPECT_EQ(OpenDescriptors(), descriptors);
-  EXPECT_LT(ResidentKilobytes() - resident, 8 * 1024) << "resident memory grew";
+  const std::size_t now = AllocatedBytes();
+  EXPECT_LT(now > allocated ? now - allocated : 0, 4u << 20) << "the heap grew";
   EXPECT_EQ(launcher_.starts.size(), 200u);
   for (const auto& start : launcher_.starts) EXPECT_FALSE(start.path.empty());
   EXPECT_FALSE(launcher_.running(launcher_.last_child())) << "no child left running";
