@@ -47,13 +47,18 @@ measure_start() {
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 status_kb() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
+# Prints VmRSS and VmHWM (kB) of process $1, then its CPU use over 10 s in % of one core.
+measure_idle() {
+  local rss hwm t0 t1
+  rss=$(status_kb "$1" VmRSS)
+  hwm=$(status_kb "$1" VmHWM)
+  t0=$(cpu_ticks "$1"); sleep 10; t1=$(cpu_ticks "$1")
+  echo "$rss $hwm $(awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.3f", 100 * d / hz / 10}')"
+}
 
 read -r xlogo_pid xlogo_mapped xlogo_painted < <(measure_start xlogo 20 20 xlogo -geometry 800x600+0+0)
 sleep 3
-xlogo_rss=$(status_kb "$xlogo_pid" VmRSS)
-xlogo_hwm=$(status_kb "$xlogo_pid" VmHWM)
-t0=$(cpu_ticks "$xlogo_pid"); sleep 10; t1=$(cpu_ticks "$xlogo_pid")
-xlogo_cpu=$(awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.3f", 100 * d / hz / 10}')
+read -r xlogo_rss xlogo_hwm xlogo_cpu < <(measure_idle "$xlogo_pid")
 kill "$xlogo_pid"; wait "$xlogo_pid" 2>/dev/null || true
 sleep 0.5
 
@@ -68,10 +73,7 @@ for _ in $(seq 1 400); do
 done
 door_open=$(($(now_ms) - intro_start + menu_painted))
 sleep 2
-menu_rss=$(status_kb "$menu_pid" VmRSS)
-menu_hwm=$(status_kb "$menu_pid" VmHWM)
-t0=$(cpu_ticks "$menu_pid"); sleep 10; t1=$(cpu_ticks "$menu_pid")
-menu_cpu=$(awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.3f", 100 * d / hz / 10}')
+read -r menu_rss menu_hwm menu_cpu < <(measure_idle "$menu_pid")
 kill "$menu_pid"; wait "$menu_pid" 2>/dev/null || true
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
