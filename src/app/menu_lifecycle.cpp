@@ -33,6 +33,7 @@ void Tmenuform::FormCreate() {
   }
 
   SetBounds({0, 0, 800, 600});
+  // Every window is composed off-screen before it is shown, panels included.
   double_buffered = true;
 }
 

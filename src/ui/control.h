@@ -68,7 +68,7 @@ class Control {
 
  protected:
   virtual void Paint(Canvas& canvas, const Rect& area, const Rect& clip);
-  // Called when the control is registered with its form (for components lists).
+  // Adds a child on top of the others and registers it with the form's component list.
   void AddChild(std::unique_ptr<Control> child);
 
  private:

@@ -12,8 +12,8 @@ class Panel : public Control {
  public:
   using Control::Control;
   Color color = kButtonFace;
-  std::string caption;  // drawn centred; a single space draws nothing visible
-  bool double_buffered = false;
+  // Kept for the design; the panels here carry a single space, so nothing is drawn for it.
+  std::string caption;
 
  protected:
   void Paint(Canvas& canvas, const Rect& area, const Rect& clip) override;
