@@ -1,7 +1,11 @@
 #include "platform/fake/fake_audio.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/midi_file.h"
 
 namespace vonkel::platform {
 
@@ -50,6 +54,13 @@ void FakeMusicDevice::Open(const std::string& path) {
   CloseFile();
   if (auto failure = open_failures_.find(path); failure != open_failures_.end()) {
     throw std::runtime_error(failure->second);
+  }
+  if (checks_files_) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("Cannot open " + path);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    if (!IsCompleteMidiFile(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
   }
   open_file_ = path;
   position_ = 0;

@@ -65,6 +65,9 @@ class FakeMusicDevice : public MusicDevice {
 
   // Opening `path` (as passed to Open) fails from now on with `error_text`.
   void FailToOpen(const std::string& path, const std::string& error_text);
+  // From now on Open reads the file and refuses one that is missing or not a complete MIDI
+  // file, as a real device does.
+  void CheckFilesOnOpen() { checks_files_ = true; }
   // The playing track reaches its end: the position becomes the length and a notice is posted.
   void FinishTrack();
 
@@ -90,6 +93,7 @@ class FakeMusicDevice : public MusicDevice {
 
   PostToUi post_to_ui_;
   std::map<std::string, std::string> open_failures_;
+  bool checks_files_ = false;
   std::vector<std::string> calls_;
   std::string open_file_;
   bool playing_ = false;

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/midi_file.h"
+
 namespace vonkel::platform {
 namespace {
 
@@ -29,41 +31,6 @@ constexpr int kSilentMidiSize = sizeof kSilentMidi - 1;  // without the string's
 std::string MixerError(const std::string& fallback) {
   const char* text = Mix_GetError();
   return text != nullptr && *text != '\0' ? std::string(text) : fallback;
-}
-
-std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes, std::size_t offset, int size) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < size; ++i) value = (value << 8) | bytes[offset + static_cast<std::size_t>(i)];
-  return value;
-}
-
-bool HasTag(const std::vector<std::uint8_t>& bytes, std::size_t offset, const char (&tag)[5]) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (bytes[offset + i] != static_cast<std::uint8_t>(tag[i])) return false;
-  }
-  return true;
-}
-
-// FluidSynth takes any file named ".mid", and a cut-off or garbled one without complaint, then
-// plays nothing, as if the track had played out at once. Only a complete standard MIDI file is
-// taken here: its header, every chunk it announces, and at least as many tracks as it names.
-bool IsCompleteMidi(const std::vector<std::uint8_t>& bytes) {
-  constexpr std::size_t kChunkHeader = 8;
-  if (bytes.size() < kChunkHeader + 6 || !HasTag(bytes, 0, "MThd")) return false;
-  const std::uint32_t header_length = BigEndian(bytes, 4, 4);
-  const std::uint32_t declared_tracks = BigEndian(bytes, 10, 2);
-  if (header_length < 6 || header_length > bytes.size() - kChunkHeader || declared_tracks == 0) {
-    return false;
-  }
-  std::uint32_t tracks = 0;
-  std::size_t offset = kChunkHeader + header_length;
-  while (bytes.size() - offset >= kChunkHeader) {
-    const std::uint32_t length = BigEndian(bytes, offset + 4, 4);
-    if (length > bytes.size() - offset - kChunkHeader) return false;
-    if (HasTag(bytes, offset, "MTrk")) ++tracks;
-    offset += kChunkHeader + length;
-  }
-  return tracks >= declared_tracks;
 }
 
 }  // namespace
@@ -176,7 +143,7 @@ void SdlMusicDevice::Open(const std::string& path) {
   if (std::ifstream file(path, std::ios::binary); file) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
-    if (!IsCompleteMidi(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
+    if (!IsCompleteMidiFile(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
     RequireSoundFont();
     KeepSoundFontLoaded();
   }
