@@ -1,0 +1,174 @@
+// The real program, taken to each of its screens and then sent SIGTERM, SIGINT or SIGHUP: it
+// must end there and then, and give the desktop back (panel shown, buttons unswapped), even
+// with a modal window or a message box open or an activity running.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stb_image_write.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "support/x_session.h"
+
+namespace vonkel::live {
+namespace {
+
+constexpr const char* kTitle = "Vonkel Gr 0-1";
+
+enum class Screen { kNameWindow, kConfirmationBox, kActivityScreen, kActivityRunning, kFarewell };
+
+const char* ScreenName(Screen screen) {
+  switch (screen) {
+    case Screen::kNameWindow:
+      return "NameWindow";
+    case Screen::kConfirmationBox:
+      return "ConfirmationBox";
+    case Screen::kActivityScreen:
+      return "ActivityScreen";
+    case Screen::kActivityRunning:
+      return "ActivityRunning";
+    case Screen::kFarewell:
+      return "Farewell";
+  }
+  return "?";
+}
+
+// True once the process has ended (a zombie waiting to be collected counts as ended).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+void WritePicture(const std::filesystem::path& path, std::uint8_t shade) {
+  std::vector<std::uint8_t> rgb(200 * 150 * 3, shade);
+  ASSERT_NE(stbi_write_jpg(path.c_str(), 200, 150, 3, rgb.data(), 85), 0) << path;
+}
+
+// A package with what the visit needs: the reading activity (a program that waits) and the
+// Afrikaans farewell pictures.
+std::filesystem::path MakePackage(const std::string& name) {
+  const auto package = std::filesystem::temp_directory_path() / ("vonkel-signals-" + name);
+  std::filesystem::remove_all(package);
+  std::filesystem::create_directories(package / "lees");
+  std::filesystem::create_directories(package / "shared");
+  const auto activity = package / "lees" / "lees.exe";
+  std::ofstream(activity) << "#!/bin/sh\nexec sleep 60\n";
+  std::filesystem::permissions(activity, std::filesystem::perms::owner_all);
+  WritePicture(package / "add_A.jpg", 200);
+  WritePicture(package / "addback_A.jpg", 90);
+  return package;
+}
+
+class MenuSignalScreensTest : public ::testing::TestWithParam<std::tuple<Screen, int>> {
+ protected:
+  static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+  // Drives the menu from its start to `screen`, the way a child would.
+  static void GoTo(XSession& x, Screen screen) {
+    Pause(4500);  // the intro ends and the door opens
+    x.Run({"xdotool", "mousemove", "479", "274", "sleep", "0.3", "click", "1"});
+    Pause(2000);
+    if (screen == Screen::kNameWindow) return;
+    x.Run({"xdotool", "type", "--delay", "80", "anna"});
+    Pause(500);
+    if (screen == Screen::kConfirmationBox) {
+      x.Run({"xdotool", "mousemove", "506", "403", "sleep", "0.5", "click", "1"});
+      Pause(1500);
+      return;
+    }
+    x.Run({"xdotool", "key", "Return"});
+    Pause(1000);
+    if (screen == Screen::kActivityScreen) return;
+    if (screen == Screen::kActivityRunning) {
+      x.Run({"xdotool", "mousemove", "613", "421", "sleep", "0.3", "click", "1"});
+      Pause(1500);
+      return;
+    }
+    x.Run({"xdotool", "mousemove", "644", "72", "sleep", "0.4", "click", "1"});
+    Pause(1000);
+    x.Run({"xdotool", "mousemove", "473", "431", "sleep", "0.4", "click", "1"});
+    Pause(1500);
+  }
+};
+
+TEST_P(MenuSignalScreensTest, SignalEndsTheMenuAndGivesTheDesktopBack) {
+  const auto [screen, signal_number] = GetParam();
+  const std::string missing =
+      XSession::MissingPrograms({"Xvfb", "openbox", "tint2", "xdotool", "xmodmap", "sh"});
+  if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+  XSession x({.window_manager = true, .panel = true});
+  ASSERT_TRUE(x.running()) << x.error();
+  const auto docks = x.DockWindows();
+  ASSERT_FALSE(docks.empty());
+  const auto package = MakePackage(std::string(ScreenName(screen)) + sigabbrev_np(signal_number));
+  // The package is the working folder; the register goes into the package's own folder.
+  const pid_t menu = x.Start({"sh", "-c", "cd \"$0\" && ALLUSERSPROFILE=\"$0/shared\" exec \"$1\"",
+                              package.string(), VONKEL_EXE});
+  ASSERT_GT(menu, 0);
+  ASSERT_TRUE(XSession::WaitUntil([&] { return x.ClientTitled(kTitle).has_value(); },
+                                  std::chrono::seconds(20)))
+      << "the menu window did not appear";
+  const unsigned long menu_window = *x.ClientTitled(kTitle);
+  const std::size_t windows_at_start = x.ClientWindows().size();
+  GoTo(x, screen);
+  ASSERT_FALSE(Ended(menu)) << "the menu ended before the signal";
+  const std::size_t windows_now = x.ClientWindows().size();
+  switch (screen) {
+    case Screen::kFarewell:
+      EXPECT_FALSE(x.IsViewable(menu_window)) << "the menu hid itself for the farewell";
+      EXPECT_GE(windows_now, 1u) << "the farewell window shows";
+      break;
+    case Screen::kNameWindow:
+    case Screen::kConfirmationBox:
+      EXPECT_GT(windows_now, windows_at_start) << "a window of its own is open over the menu";
+      break;
+    case Screen::kActivityRunning:
+      EXPECT_NE(x.Property(menu_window, "_NET_WM_STATE").find("HIDDEN"), std::string::npos)
+          << "the menu stepped aside for the activity";
+      break;
+    case Screen::kActivityScreen:
+      EXPECT_EQ(windows_now, windows_at_start);
+      break;
+  }
+  // Someone swapped the buttons meanwhile; the end of the menu sets them back.
+  x.Run({"xmodmap", "-e", "pointer = 3 2 1"});
+
+  ASSERT_EQ(::kill(menu, signal_number), 0);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return Ended(menu); }, std::chrono::seconds(10)))
+      << "the menu did not end on the signal";
+  EXPECT_FALSE(x.ClientTitled(kTitle).has_value());
+  EXPECT_TRUE(XSession::WaitUntil([&] {
+    for (unsigned long dock : docks) {
+      if (!x.IsViewable(dock)) return false;
+    }
+    return true;
+  })) << "the panel came back";
+  EXPECT_EQ(x.PointerMapping().at(0), 1) << "buttons left unswapped";
+  x.Stop(menu);
+  std::filesystem::remove_all(package);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, MenuSignalScreensTest,
+    ::testing::Combine(::testing::Values(Screen::kNameWindow, Screen::kConfirmationBox,
+                                         Screen::kActivityScreen, Screen::kActivityRunning,
+                                         Screen::kFarewell),
+                       ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+    [](const ::testing::TestParamInfo<std::tuple<Screen, int>>& info) {
+      return std::string(ScreenName(std::get<0>(info.param))) +
+             sigabbrev_np(std::get<1>(info.param));
+    });
+
+}  // namespace
+}  // namespace vonkel::live
