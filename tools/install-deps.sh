@@ -11,10 +11,13 @@ BUILD_PACKAGES=(
 )
 DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont)
 TEST_PACKAGES=(xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils x11-apps
-  xserver-xorg-core xserver-xorg-video-dummy)
+  xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev)
+# The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip)
 
 missing=()
-for package in "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
+for package in "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+  "${WINDOWS_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi
