@@ -15,7 +15,10 @@ std::string NativeName(std::string_view package_name) {
 }
 
 std::string WithTrailingSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != kPathSeparator) folder += kPathSeparator;
+  // Windows also takes '/' between folder names, so a folder ending in it is left as it is.
+  const bool ends_with_separator =
+      !folder.empty() && (folder.back() == kPathSeparator || folder.back() == '/');
+  if (!ends_with_separator) folder += kPathSeparator;
   return folder;
 }
 

@@ -8,7 +8,11 @@
 namespace vonkel::app {
 
 // The separator between folder names on this system; every folder value ends with it.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // A package name such as "Sounds-afr\m2.wav" written with this system's separator.
 std::string NativeName(std::string_view package_name);

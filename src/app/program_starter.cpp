@@ -30,8 +30,8 @@ ProgramStarter::ProgramStarter(ui::Application& app, platform::ProcessLauncher& 
 bool ProgramStarter::StartProgram() {
   if (watching()) return false;
   const std::string working_folder = DefaultDir.empty() ? std::string() : ResolveCase(DefaultDir);
-  const platform::StartResult result =
-      launcher_.Start(ProgramPath(Command), SplitCommandLine(Parameters), working_folder);
+  const platform::StartResult result = launcher_.StartCommandLine(
+      ProgramPath(Command), Parameters, SplitCommandLine(Parameters), working_folder);
   if (!result.ok) {
     if (OnError) OnError(result.error);
     return false;

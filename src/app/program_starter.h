@@ -25,8 +25,9 @@ class ProgramStarter {
   ProgramStarter(const ProgramStarter&) = delete;
   ProgramStarter& operator=(const ProgramStarter&) = delete;
 
-  // The program's file (letter case does not matter), its argument text, split as the Windows
-  // C runtime would, and its working folder (empty: this program's current folder).
+  // The program's file (letter case does not matter), its argument text (given unchanged on
+  // Windows, elsewhere split as the Windows C runtime would), and its working folder (empty:
+  // this program's current folder).
   std::string Command;
   std::string Parameters;
   std::string DefaultDir;

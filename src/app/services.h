@@ -26,6 +26,8 @@ struct Services {
   // folder, each ending with the separator.
   std::string operating_system_folder = kOperatingSystemFolder;
   std::string system_folder = kSystemFolder;
+  // The utility's file name on this system.
+  std::string volume_control_file_name = kVolumeControlFileName;
 };
 
 }  // namespace vonkel::app

@@ -1,3 +1,4 @@
+// The register file on POSIX systems.
 #include "learner/register_file.h"
 
 #include <fcntl.h>

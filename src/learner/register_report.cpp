@@ -25,8 +25,9 @@ int CounterWidth(const std::vector<RegisterEntry>& entries) {
   return static_cast<int>(width);
 }
 
+// `error` is an errno value; the system category would read it as a Windows error code there.
 std::string SystemMessage(int error) {
-  return std::system_category().message(error);
+  return std::generic_category().message(error);
 }
 
 }  // namespace

@@ -86,10 +86,11 @@ void Tmenuform::AppExeError() {
 }
 
 void Tmenuform::mutebutClick() {
-  const auto found =
-      app::FindVolumeControl(app::WithTrailingSeparator(services_.operating_system_folder),
-                             app::WithTrailingSeparator(services_.system_folder),
-                             [](const std::string& path) { return app::FileExists(path); });
+  const auto found = app::FindVolumeControl(
+      app::WithTrailingSeparator(services_.operating_system_folder),
+      app::WithTrailingSeparator(services_.system_folder),
+      [](const std::string& path) { return app::FileExists(path); },
+      services_.volume_control_file_name);
   ui::MessageRequest message;
   message.caption = app().title;
   if (!found) {

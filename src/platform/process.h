@@ -34,6 +34,15 @@ class ProcessLauncher {
   virtual StartResult Start(const std::string& path, const std::vector<std::string>& arguments,
                             const std::string& working_folder) = 0;
 
+  // The same start for an argument text `parameters` that `arguments` holds split up. A system
+  // that hands a program its command line as one text passes `parameters` on unchanged; the
+  // others start the program with `arguments`.
+  virtual StartResult StartCommandLine(const std::string& path, const std::string& /*parameters*/,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& working_folder) {
+    return Start(path, arguments, working_folder);
+  }
+
   // Never blocks.
   virtual ProcessState Poll(ProcessHandle handle) = 0;
 };

@@ -1,8 +1,6 @@
 #include "ui/font.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -22,10 +20,8 @@ struct Font::Impl {
 };
 
 namespace {
-const char* FontPath(FontFace face) {
-  return face == FontFace::kSansBold
-             ? "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
-             : "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+std::string_view FontFileName(FontFace face) {
+  return face == FontFace::kSansBold ? "LiberationSans-Bold" : "LiberationSans-Regular";
 }
 
 // Text is 8-bit; the bytes of the western code page above 127 map to Latin-1 code points.
@@ -40,10 +36,10 @@ Font* Font::Get(FontFace face) {
   std::lock_guard lock(mutex);
   auto it = fonts.find(face);
   if (it == fonts.end()) {
-    std::ifstream in(FontPath(face), std::ios::binary);
+    const std::span<const unsigned char> bytes = FontFileBytes(FontFileName(face));
     std::unique_ptr<Font> font;
-    if (in) {
-      font.reset(new Font(std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), {})));
+    if (!bytes.empty()) {
+      font.reset(new Font(bytes));
       if (!font->impl_) font.reset();
     }
     it = fonts.emplace(face, std::move(font)).first;
@@ -51,7 +47,7 @@ Font* Font::Get(FontFace face) {
   return it->second.get();
 }
 
-Font::Font(std::vector<unsigned char> data) : data_(std::move(data)) {
+Font::Font(std::span<const unsigned char> data) : data_(data) {
   auto impl = std::make_unique<Impl>();
   if (stbtt_InitFont(&impl->info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
     impl_ = std::move(impl);

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ enum class FontFace { kSans, kSansBold };
 
 class Font {
  public:
-  // The shared font of a face; nullptr when its file is not installed (text is then not drawn).
+  // The shared font of a face, read from the font files built into the program; nullptr when
+  // they hold no usable font of that face (text is then not drawn).
   static Font* Get(FontFace face);
 
   // Width in pixels of 8-bit text at the given character (em) height.
@@ -31,13 +33,19 @@ class Font {
 
  private:
   struct Glyph;
-  explicit Font(std::vector<unsigned char> data);
+  explicit Font(std::span<const unsigned char> data);
   const Glyph& GlyphFor(unsigned char character, int em_pixels);
   float Scale(int em_pixels) const;
 
-  std::vector<unsigned char> data_;
+  std::span<const unsigned char> data_;  // built-in bytes, alive for the whole run
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The bytes of the font file built into the program whose name (without ".ttf") is given;
+// empty when there is none. Generated at build time from the installed font files.
+std::span<const unsigned char> FontFileBytes(std::string_view name);
+// Names of every built-in font file.
+std::vector<std::string_view> FontFileNames();
 
 }  // namespace vonkel::ui

@@ -4,7 +4,9 @@
 #include "app/display_mode_manager.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/fake/fake_display.h"
+#include "support/file_system_text.h"
 
 namespace vonkel::app {
 namespace {
@@ -267,7 +270,7 @@ class SettingsFolder {
   SettingsFolder(const SettingsFolder&) = delete;
   SettingsFolder& operator=(const SettingsFolder&) = delete;
 
-  std::string folder() const { return path_.string() + "/"; }
+  std::string folder() const { return path_.string() + kPathSeparator; }
   std::string Write(const std::string& name, const std::string& contents) const {
     std::ofstream(path_ / name, std::ios::binary) << contents;
     return (path_ / name).string();
@@ -314,7 +317,10 @@ void ExpectErrorNaming(DisplayModeManager& manager, const std::string& path) {
     manager.ReadDisplaySettingsFlag();
     ADD_FAILURE() << "no error for " << path;
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    EXPECT_NE(
+        testing::AsTheFileSystemCompares(error.what()).find(testing::AsTheFileSystemCompares(path)),
+        std::string::npos)
+        << error.what();
   }
 }
 
@@ -326,6 +332,8 @@ TEST_F(DisplayModeManagerTest, FolderInPlaceOfTheSettingsFileIsAnError) {
   ExpectErrorNaming(manager, path);
 }
 
+// Not on Windows: no permission there keeps a file's owner from reading it.
+#ifndef _WIN32
 TEST_F(DisplayModeManagerTest, UnreadableSettingsFileIsAnError) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   SettingsFolder settings;
@@ -334,6 +342,7 @@ TEST_F(DisplayModeManagerTest, UnreadableSettingsFileIsAnError) {
   DisplayModeManager manager = MakeManager(settings.folder());
   ExpectErrorNaming(manager, path);
 }
+#endif
 
 }  // namespace
 }  // namespace vonkel::app

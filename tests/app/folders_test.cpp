@@ -7,6 +7,7 @@
 
 #include "app/file_names.h"
 #include "support/fake_system_info.h"
+#include "support/file_system_text.h"
 
 namespace vonkel::app {
 namespace {
@@ -36,7 +37,7 @@ TEST_F(FoldersTest, ProfileFolderIsLowerCasedAndItsDocumentsFolderCreated) {
   system_.environment = {"PATH=/bin", "ALLUSERSPROFILE=" + (root_ / "Shared").string()};
   const std::string lower_root = AsciiLower(root_.string());
   const std::string result = GetDocumentsFolder(system_);
-  EXPECT_EQ(result, lower_root + "/shared/documents/");
+  EXPECT_EQ(result, NativeName(lower_root + "/shared/documents/"));
   EXPECT_TRUE(fs::is_directory(root_ / "Shared" / "documents"));
   EXPECT_EQ(GetDocumentsFolder(system_), result) << "two calls give the same text";
 }
@@ -44,26 +45,26 @@ TEST_F(FoldersTest, ProfileFolderIsLowerCasedAndItsDocumentsFolderCreated) {
 TEST_F(FoldersTest, EnvironmentBlockRules) {
   fs::create_directories(root_ / "a");
   fs::create_directories(root_ / "b");
-  const std::string a = root_.string() + "/a";
-  const std::string b = root_.string() + "/b";
+  const std::string a = (root_ / "a").string();
+  const std::string b = (root_ / "b").string();
   const std::string lower = AsciiLower(root_.string());
   struct Case {
     const char* what;
     std::vector<std::string> environment;
     std::string expected;
   } cases[] = {
-      {"no entry: the shared system folder", {"HOME=/root"}, "/var/lib/vonkel/"},
-      {"empty value: the shared system folder", {"ALLUSERSPROFILE="}, "/var/lib/vonkel/"},
+      {"no entry: the shared system folder", {"HOME=/root"}, system_.system_folder},
+      {"empty value: the shared system folder", {"ALLUSERSPROFILE="}, system_.system_folder},
       {"trailing separator is not doubled",
-       {"ALLUSERSPROFILE=" + a + "/"},
-       lower + "/a/documents/"},
+       {"ALLUSERSPROFILE=" + a + kPathSeparator},
+       NativeName(lower + "/a/documents/")},
       {"a name that merely ends in the key, earlier in the block, wins",
        {"XALLUSERSPROFILE=" + a, "ALLUSERSPROFILE=" + b},
-       lower + "/a/documents/"},
+       NativeName(lower + "/a/documents/")},
       {"a value holding the key counts too",
        {"NOTE=allusersprofile=" + b, "ALLUSERSPROFILE=" + a},
-       lower + "/b/documents/"},
-      {"upper-case key", {"AllUsersProfile=" + a}, lower + "/a/documents/"},
+       NativeName(lower + "/b/documents/")},
+      {"upper-case key", {"AllUsersProfile=" + a}, NativeName(lower + "/a/documents/")},
   };
   for (const Case& c : cases) {
     system_.environment = c.environment;
@@ -71,6 +72,8 @@ TEST_F(FoldersTest, EnvironmentBlockRules) {
   }
 }
 
+// Not on Windows: its paths end at 260 characters.
+#ifndef _WIN32
 TEST_F(FoldersTest, ValueIsCutAfterAThousandCharacters) {
   // A folder path of exactly 1000 characters, made of names short enough for the file system.
   std::string path = AsciiLower(root_.string());
@@ -88,23 +91,24 @@ TEST_F(FoldersTest, ValueIsCutAfterAThousandCharacters) {
   EXPECT_EQ(GetDocumentsFolder(system_), path + "/documents/");
   EXPECT_TRUE(fs::is_directory(real / "documents"));
 }
+#endif
 
 TEST_F(FoldersTest, FileNamedDocumentsMakesTheCurrentDirectoryTheDocumentsFolder) {
   std::ofstream(root_ / "documents") << "not a folder";
   system_.environment = {"ALLUSERSPROFILE=" + root_.string()};
   EXPECT_FALSE(FolderExists(root_.string() + "/documents"));
-  EXPECT_EQ(GetDocumentsFolder(system_), root_.string() + "/");
+  EXPECT_EQ(GetDocumentsFolder(system_), root_.string() + kPathSeparator);
 }
 
 TEST_F(FoldersTest, PackageFoldersComeFromTheCurrentDirectory) {
   Folders folders;
   SetPackageFolders(folders, AppFolderFrom(system_));
-  const std::string app = root_.string() + "/";
+  const std::string app = root_.string() + kPathSeparator;
   EXPECT_EQ(folders.appfolder, app);
   EXPECT_EQ(folders.settingsfolder, app);
-  EXPECT_EQ(folders.musicfolder, app + "Music/");
-  EXPECT_EQ(folders.voicefolder, app + "Sounds-afr/");
-  EXPECT_EQ(folders.fxfolder, app + "fxsounds/");
+  EXPECT_EQ(folders.musicfolder, app + NativeName("Music/"));
+  EXPECT_EQ(folders.voicefolder, app + NativeName("Sounds-afr/"));
+  EXPECT_EQ(folders.fxfolder, app + NativeName("fxsounds/"));
   system_.current_directory = "/";
   EXPECT_EQ(AppFolderFrom(system_), "/") << "a root folder gets no second separator";
 }
@@ -115,18 +119,20 @@ TEST_F(FoldersTest, NamesAreMatchedWithoutRegardToCase) {
   const std::string base = root_.string() + "/";
   EXPECT_TRUE(FileExists(base + NativeName("sounds-afr\\m2.wav")));
   EXPECT_TRUE(FileExists(base + "SOUNDS-AFR/M2.WAV"));
-  EXPECT_EQ(ResolveCase(base + "sounds-AFR/M2.wav"), base + "Sounds-afr/m2.wav");
+  EXPECT_EQ(testing::AsTheFileSystemCompares(ResolveCase(base + "sounds-AFR/M2.wav")),
+            testing::AsTheFileSystemCompares(base + "Sounds-afr/m2.wav"));
   EXPECT_FALSE(FileExists(base + "sounds-afr")) << "a folder is not a file";
   EXPECT_TRUE(FolderExists(base + "SOUNDS-afr"));
   // A missing part is kept as written.
-  EXPECT_EQ(ResolveCase(base + "Sounds-afr/missing/M2.wav"), base + "Sounds-afr/missing/M2.wav");
+  EXPECT_EQ(ResolveCase(base + "Sounds-afr/missing/M2.wav"),
+            NativeName(base + "Sounds-afr/missing/M2.wav"));
 }
 
 TEST_F(FoldersTest, ExactMatchWinsOverACaseBlindOne) {
   fs::create_directories(root_ / "music");
   fs::create_directories(root_ / "Music");
-  EXPECT_EQ(ResolveCase(root_.string() + "/Music"), root_.string() + "/Music");
-  EXPECT_EQ(ResolveCase(root_.string() + "/music"), root_.string() + "/music");
+  EXPECT_EQ(ResolveCase(root_.string() + "/Music"), NativeName(root_.string() + "/Music"));
+  EXPECT_EQ(ResolveCase(root_.string() + "/music"), NativeName(root_.string() + "/music"));
 }
 
 }  // namespace

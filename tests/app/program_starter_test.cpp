@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/file_names.h"
 #include "platform/fake/fake_process_launcher.h"
+#include "support/file_system_text.h"
 #include "support/headless_app.h"
 
 namespace vonkel::app {
@@ -43,7 +45,7 @@ TEST(ProgramStarterTest, StartsTheCommandWithItsSplitParametersInTheCurrentFolde
   StarterFixture f;
   EXPECT_TRUE(f.starter.StartProgram());
   ASSERT_EQ(f.launcher.starts.size(), 1u);
-  EXPECT_EQ(f.launcher.starts[0].path, "/srv/pkg/denke/letterassos.exe");
+  EXPECT_EQ(f.launcher.starts[0].path, NativeName("/srv/pkg/denke/letterassos.exe"));
   EXPECT_EQ(f.launcher.starts[0].arguments,
             (std::vector<std::string>{"*/srv/pkg/#", "*anna#", "*#", "*#", "*TRUE#"}));
   EXPECT_EQ(f.launcher.starts[0].working_folder, "");
@@ -66,7 +68,7 @@ TEST(ProgramStarterTest, AfterStartFiresBeforeStartProgramReturns) {
 
 TEST(ProgramStarterTest, FailedStartFiresOnlyErrorWithTheSystemsText) {
   StarterFixture f;
-  f.launcher.failures[f.starter.Command] = "No such file or directory";
+  f.launcher.failures[NativeName(f.starter.Command)] = "No such file or directory";
   EXPECT_FALSE(f.starter.StartProgram());
   EXPECT_EQ(f.events, (std::vector<std::string>{"error: No such file or directory"}));
   EXPECT_FALSE(f.starter.watching());
@@ -194,7 +196,7 @@ class CasedPackage {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
-  std::string folder() const { return root_.string() + "/"; }
+  std::string folder() const { return root_.string() + kPathSeparator; }
 
  private:
   fs::path root_;
@@ -207,8 +209,11 @@ TEST(ProgramStarterTest, CommandAndWorkingFolderAreFoundWhateverTheirLetterCase)
   f.starter.DefaultDir = package.folder() + "DENKE";
   f.starter.StartProgram();
   ASSERT_EQ(f.launcher.starts.size(), 1u);
-  EXPECT_EQ(f.launcher.starts[0].path, package.folder() + "Denke/LetterAssos.EXE");
-  EXPECT_EQ(f.launcher.starts[0].working_folder, package.folder() + "Denke");
+  using testing::AsTheFileSystemCompares;
+  EXPECT_EQ(AsTheFileSystemCompares(f.launcher.starts[0].path),
+            AsTheFileSystemCompares(package.folder() + "Denke/LetterAssos.EXE"));
+  EXPECT_EQ(AsTheFileSystemCompares(f.launcher.starts[0].working_folder),
+            AsTheFileSystemCompares(package.folder() + "Denke"));
 }
 
 TEST(ProgramStarterTest, RelativeCommandNamesAFileInThisProgramsFolder) {
@@ -217,7 +222,8 @@ TEST(ProgramStarterTest, RelativeCommandNamesAFileInThisProgramsFolder) {
   f.starter.DefaultDir = "/tmp";
   f.starter.StartProgram();
   ASSERT_EQ(f.launcher.starts.size(), 1u);
-  EXPECT_EQ(f.launcher.starts[0].path, (fs::current_path() / "report/report.exe").string());
+  EXPECT_EQ(f.launcher.starts[0].path,
+            NativeName((fs::current_path() / "report/report.exe").string()));
 }
 
 }  // namespace

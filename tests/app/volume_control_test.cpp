@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/file_names.h"
+
 namespace vonkel::app {
 namespace {
 
@@ -42,8 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindVolumeControlTest, FolderWithoutClosingSeparatorGetsOne) {
-  const auto exists = [](const std::string& path) { return path == "/opt/sound/pavucontrol"; };
-  EXPECT_EQ(FindVolumeControl("/opt/nothing", "/opt/sound", exists), "/opt/sound/pavucontrol");
+  const std::string wanted = NativeName("/opt/sound/pavucontrol");
+  const auto exists = [&](const std::string& path) { return path == wanted; };
+  EXPECT_EQ(FindVolumeControl("/opt/nothing", NativeName("/opt/sound"), exists), wanted);
 }
 
 }  // namespace

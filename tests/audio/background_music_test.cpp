@@ -12,6 +12,7 @@
 
 #include "audio/temp_folder.h"
 #include "platform/fake/fake_audio.h"
+#include "support/file_system_text.h"
 
 namespace vonkel::audio {
 namespace {
@@ -120,7 +121,8 @@ TEST_F(BackgroundMusicTest, FirstTrackPlaysWithoutListingTheFolder) {
 TEST_F(BackgroundMusicTest, FirstTrackIsFoundWhateverTheLetterCase) {
   AddTracks({"VONKEL.MID"});
   music_.StartFirstTrack();
-  EXPECT_EQ(device_.open_file(), folder_.PathOf("VONKEL.MID"));
+  EXPECT_EQ(testing::AsTheFileSystemCompares(device_.open_file()),
+            testing::AsTheFileSystemCompares(folder_.PathOf("VONKEL.MID")));
 }
 
 TEST_F(BackgroundMusicTest, TrackThatPlayedOutIsFollowedByARandomOne) {
@@ -341,9 +343,15 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredYesRemovesEveryMidFile
   EXPECT_EQ(host_.events, (Texts{std::string("confirm: ") + kMidiDriverFailureText,
                                  std::string("info: ") + kMidiFilesRemovedText, "close"}));
   EXPECT_TRUE(resume_during_box) << "notices arriving under the box must not start music";
-  for (const char* gone : {"vonkel.mid", "a.MID", ".hidden.mid", "locked.mid"}) {
+  for (const char* gone : {"vonkel.mid", "a.MID", ".hidden.mid"}) {
     EXPECT_FALSE(folder_.Exists(gone)) << gone;
   }
+  // The folder's rights decide on POSIX systems; Windows deletes no read-only file.
+#ifdef _WIN32
+  EXPECT_TRUE(folder_.Exists("locked.mid"));
+#else
+  EXPECT_FALSE(folder_.Exists("locked.mid"));
+#endif
   EXPECT_TRUE(folder_.Exists("keep.txt"));
   EXPECT_TRUE(folder_.Exists("folder.mid"));
   EXPECT_EQ(music_.musiccount(), 0);

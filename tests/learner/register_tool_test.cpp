@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_names.h"
 #include "learner/register_report.h"
 #include "learner/register_test_support.h"
 #include "learner/register_text.h"
@@ -207,7 +208,8 @@ TEST_F(RegisterToolTest, UnreadableFileIsReportedAndFails) {
 
 TEST_F(RegisterToolTest, ReadsTheDocumentsFoldersRegisterByDefault) {
   WriteRegister(EncodeAll({}));
-  EXPECT_EQ(RunTool({}).out, "Register " + path() + ": 0 records\n");
+  // The program lower-cases the profile folder's name.
+  EXPECT_EQ(RunTool({}).out, "Register " + app::AsciiLower(path()) + ": 0 records\n");
   WriteSample();
   const ToolRun run = RunTool({"--find", "anna"});
   EXPECT_EQ(run.exit_code, 0);

@@ -248,7 +248,12 @@ TEST_F(StudentDatabaseTest, FileNameIsMatchedWithoutLetterCase) {
   EXPECT_EQ(RecordStudentResult(1, 2, "anna", "", ""), 3);
 
   EXPECT_EQ(testing::ReadFileBytes(odd_case), Encode(Fresh(3, "anna").Counted(1, 2)));
-  EXPECT_FALSE(fs::exists(register_path()));
+  // No second file under the usual name: the folder holds only the one written above.
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(documents())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"GR01_Students.DAT"});
 }
 
 TEST_F(StudentDatabaseTest, EveryCallFindsTheFileAnew) {
@@ -306,7 +311,7 @@ class ReadOnlyFile {
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
   }
   bool OpensForWriting() const {
-    const int descriptor = ::open(path_.c_str(), O_RDWR);
+    const int descriptor = ::open(path_.string().c_str(), O_RDWR);
     if (descriptor < 0) return false;
     ::close(descriptor);
     return true;

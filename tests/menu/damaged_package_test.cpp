@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_names.h"
 #include "support/menu_fixture.h"
 
 namespace vonkel::menu {
@@ -198,7 +199,7 @@ TEST_P(DamagedPackageTest, VisitEndsWithOnlyTheMessagesMeantForIt) {
     EXPECT_EQ(shown[0].kind, c.expected.kind);
     std::string text = c.expected.text;
     if (const auto at = text.find('@'); at != std::string::npos) {
-      text.replace(at, 1, package_.string() + "/");
+      text = text.substr(0, at) + package_.string() + app::NativeName("/" + text.substr(at + 1));
     }
     EXPECT_TRUE(shown[0].text.starts_with(text)) << shown[0].text;
   }

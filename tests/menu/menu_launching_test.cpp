@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/file_names.h"
 #include "support/menu_fixture.h"
 #include "ui/application.h"
 
@@ -29,7 +30,7 @@ class MenuLaunchingTest : public MenuFixture {
     const ui::Point p = MiddleOf(menu_->tile[t]);
     h_.video.Click(p.x, p.y);
   }
-  std::string App() const { return package_.string() + "/"; }
+  std::string App() const { return package_.string() + app::kPathSeparator; }
 };
 
 TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLine) {
@@ -39,7 +40,7 @@ TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLin
   EXPECT_TRUE(launcher_.starts.empty());
   h_.Advance(1);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + "lees/lees.exe");
+  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("lees/lees.exe"));
   EXPECT_EQ(launcher_.starts[0].arguments,
             (std::vector<std::string>{"*" + App() + "#", "*anna#", "*#", "*#", "*TRUE#"}));
   EXPECT_TRUE(menu.childbusy);
@@ -53,7 +54,7 @@ TEST_F(MenuLaunchingTest, SecondTileWithinTheDelayWinsWithoutRestartingIt) {
   ClickTile(3);
   h_.Advance(200);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + "memory/memory.exe");
+  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("memory/memory.exe"));
 }
 
 TEST_F(MenuLaunchingTest, TileThenBackStillStartsTheActivity) {
@@ -63,7 +64,7 @@ TEST_F(MenuLaunchingTest, TileThenBackStillStartsTheActivity) {
   h_.video.Click(back.x, back.y);
   h_.Advance(600);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + "writing/writing.exe");
+  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("writing/writing.exe"));
   EXPECT_TRUE(menu.arrowpanel->visible()) << "from the door screen";
 }
 
@@ -101,7 +102,8 @@ TEST_F(MenuLaunchingTest, MissingProgramLeavesTheMenuUpAndIdleAndRestartsTheMusi
   Tmenuform& menu = ToActivityScreen(true);
   menu.PlayRandomMusic();  // lists the folder and plays a track
   ASSERT_TRUE(music_.IsPlaying());
-  launcher_.failures[App() + "denke/letterassos.exe"] = "No such file or directory";
+  launcher_.failures[App() + app::NativeName("denke/letterassos.exe")] =
+      "No such file or directory";
   ClickTile(1);
   h_.Advance(500);
   ASSERT_EQ(launcher_.starts.size(), 1u);
@@ -119,7 +121,7 @@ TEST_F(MenuLaunchingTest, ReportButtonsUseTheReportLine) {
   h_.video.Click(report.x, report.y);
   h_.Run();
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + "report/report.exe");
+  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("report/report.exe"));
   EXPECT_EQ(launcher_.starts[0].arguments,
             (std::vector<std::string>{App() + "*", "*", "*", "*", "TRUE*", "*"}))
       << "no language chosen yet: an empty sixth field";
@@ -136,7 +138,8 @@ TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
   EXPECT_TRUE(launcher_.starts.empty());
   ASSERT_EQ(h_.app.shown_messages().size(), 1u);
   EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kError);
-  EXPECT_EQ(h_.app.shown_messages()[0].text, "Cannot open file " + App() + "fxsounds/report.wav.");
+  EXPECT_EQ(h_.app.shown_messages()[0].text,
+            "Cannot open file " + App() + app::NativeName("fxsounds/report.wav."));
   EXPECT_FALSE(menu.musicresume());
 }
 
@@ -144,8 +147,8 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   const auto os = package_ / "os", system = package_ / "system";
   std::filesystem::create_directories(os);
   std::filesystem::create_directories(system);
-  services_.operating_system_folder = os.string() + "/";
-  services_.system_folder = system.string() + "/";
+  services_.operating_system_folder = os.string() + app::kPathSeparator;
+  services_.system_folder = system.string() + app::kPathSeparator;
   Tmenuform& menu = CreateMenu();
   OpenDoor();
   const ui::Point volume = MiddleOf(menu.mutebut);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/file_names.h"
 #include "support/menu_fixture.h"
 #include "ui/application.h"
 
@@ -104,7 +105,7 @@ TEST_F(MenuScreensTest, LanguageChoiceSetsEverythingBeforeTheNameEntryOpens) {
   h_.video.Click(p.x, p.y).Wait(10).Then([&] {
     checked = true;
     EXPECT_EQ(menu.language, 'A');
-    EXPECT_EQ(menu.voicefolder, package_.string() + "/Sounds-afr/");
+    EXPECT_EQ(menu.voicefolder, app::NativeName(package_.string() + "/Sounds-afr/"));
     EXPECT_EQ(menu.backimage->picture(), menu.blankwall->picture()) << "the wall beneath it";
     EXPECT_TRUE(menu.backbutpanel->visible());
     EXPECT_TRUE(menu.reportbutpanel->visible());
@@ -162,7 +163,7 @@ TEST_F(MenuScreensTest, HighlightFollowsTheTileAndStaysAfterBackAndAnotherChoice
   ChooseLanguage(menu.pylkieslinks);
   EXPECT_TRUE(menu.engoptionspanel->visible());
   EXPECT_FALSE(menu.afroptionspanel->visible());
-  EXPECT_EQ(menu.voicefolder, package_.string() + "/Sounds-eng/");
+  EXPECT_EQ(menu.voicefolder, app::NativeName(package_.string() + "/Sounds-eng/"));
   for (int t = 1; t <= 6; ++t) EXPECT_EQ(menu.pic[t]->Showing(), t == 4) << "pic" << t;
 }
 

@@ -1,0 +1,185 @@
+// The register file on Windows. The handle is kept in the C runtime's descriptor table so that
+// the class holds the same int as on POSIX systems; errors are reported as errno values, as the
+// callers print them the same way on both systems.
+#include "learner/register_file.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX  // std::numeric_limits<>::max() below, not windows.h's macro
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+
+namespace vonkel::learner {
+namespace {
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    default:
+      return EIO;
+  }
+}
+
+HANDLE HandleOf(int descriptor) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return position;
+}
+
+}  // namespace
+
+RegisterFile::~RegisterFile() {
+  if (descriptor_ >= 0) ::_close(descriptor_);
+}
+
+bool RegisterFile::Open(const std::string& path, Access access) {
+  if (descriptor_ >= 0) Close();
+  DWORD desired = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  switch (access) {
+    case Access::kReadOnly:
+      break;
+    case Access::kReadWrite:
+      desired |= GENERIC_WRITE;
+      break;
+    case Access::kReadWriteCreate:
+      // OPEN_ALWAYS, never CREATE_ALWAYS: a file another program created a moment ago is kept
+      // and extended, not truncated.
+      desired |= GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;
+      break;
+  }
+  // No locking: the package's other programs read and write the register at the same time.
+  HANDLE handle = ::CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // Windows refuses to open a folder as a file with "access denied".
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const bool is_folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    last_error_ = error == ERROR_ACCESS_DENIED && is_folder ? EISDIR : ErrnoOf(error);
+    return false;
+  }
+  // A device (NUL, CON, a pipe) at the path is no register.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    last_error_ = EINVAL;
+    return false;
+  }
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
+                                           access == Access::kReadOnly ? _O_RDONLY : 0);
+  if (descriptor < 0) {
+    last_error_ = errno;
+    ::CloseHandle(handle);
+    return false;
+  }
+  descriptor_ = descriptor;
+  written_ = false;
+  last_error_ = 0;
+  return true;
+}
+
+std::int64_t RegisterFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  const DWORD wanted =
+      static_cast<DWORD>(std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
+  OVERLAPPED position = At(offset);
+  DWORD count = 0;
+  if (!::ReadFile(HandleOf(descriptor_), buffer.data(), wanted, &count, &position)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    last_error_ = ErrnoOf(error);
+    return -1;
+  }
+  return count;
+}
+
+bool RegisterFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > std::numeric_limits<DWORD>::max()) {
+    last_error_ = EFBIG;
+    return false;
+  }
+  OVERLAPPED position = At(offset);
+  DWORD count = 0;
+  if (!::WriteFile(HandleOf(descriptor_), bytes.data(), static_cast<DWORD>(bytes.size()), &count,
+                   &position)) {
+    last_error_ = ErrnoOf(::GetLastError());
+    return false;
+  }
+  written_ = true;
+  if (count != bytes.size()) {
+    last_error_ = EIO;
+    return false;
+  }
+  return true;
+}
+
+std::int64_t RegisterFile::Length() {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(HandleOf(descriptor_), &size)) {
+    last_error_ = ErrnoOf(::GetLastError());
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+bool RegisterFile::Close() {
+  if (descriptor_ < 0) return true;
+  bool ok = true;
+  if (written_ && !::FlushFileBuffers(HandleOf(descriptor_))) {
+    last_error_ = ErrnoOf(::GetLastError());
+    ok = false;
+  }
+  if (::_close(descriptor_) != 0) {
+    last_error_ = errno;
+    ok = false;
+  }
+  descriptor_ = -1;
+  written_ = false;
+  return ok;
+}
+
+}  // namespace vonkel::learner

@@ -1,0 +1,21 @@
+#pragma once
+// Paths in expectations, in the form in which this system's file system tells names apart.
+
+#include <string>
+
+#include "app/file_names.h"
+
+namespace vonkel::testing {
+
+// `path` with this system's separators and, where the file system ignores letter case
+// (Windows), in lower case: two paths that give the same text here name the same file. Where
+// case is ignored, a found path keeps the letter case it was asked with.
+inline std::string AsTheFileSystemCompares(const std::string& path) {
+#ifdef _WIN32
+  return app::AsciiLower(app::NativeName(path));
+#else
+  return app::NativeName(path);
+#endif
+}
+
+}  // namespace vonkel::testing
