@@ -1,0 +1,88 @@
+// The program entry on Windows: the Win32 backends for windows, desktop, sound and processes.
+
+#include <exception>
+#include <memory>
+
+#include "app/file_names.h"
+#include "app/product.h"
+#include "app/program.h"
+#include "app/program_entry.h"
+#include "audio/background_music.h"
+#include "platform/clock.h"
+#include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_display.h"
+#include "platform/win32/win32_end_requests.h"
+#include "platform/win32/win32_fatal_error.h"
+#include "platform/win32/win32_instance_guard.h"
+#include "platform/win32/win32_mci_music_device.h"
+#include "platform/win32/win32_process_launcher.h"
+#include "platform/win32/win32_program_file.h"
+#include "platform/win32/win32_system_info.h"
+#include "platform/win32/win32_video.h"
+#include "platform/win32/win32_wave_output.h"
+#include "ui/application.h"
+#include "ui/artwork.h"
+#include "ui/form.h"
+#include "ui/image.h"
+
+namespace vonkel::app {
+
+namespace {
+void DefineHandCursor(platform::VideoDriver& video) {
+  if (ui::ArtworkBytes("menu_hand_cursor").empty()) return;
+  ui::ImagePtr hand = ui::Artwork("menu_hand_cursor");
+  // The fingertip of the drawing is its hot spot.
+  video.DefineCursor(platform::CursorShape::kHand, {hand->width, hand->height, hand->pixels.data()},
+                     10, 1);
+}
+
+// Closes the main window from any thread, as the user would: the menu undoes its desktop
+// changes on the way out.
+void RequestClose(ui::Application& app) {
+  app.Post([&app] {
+    if (ui::Form* main = app.main_form()) main->Close();
+  });
+}
+}  // namespace
+
+int RunProgram() {
+  platform::Win32EndRequests end_requests;
+  auto system = std::make_shared<platform::Win32SystemInfo>();
+  platform::InstallSystemInfo(system);
+  try {
+    platform::SteadyClock clock;
+    platform::Win32Video video;
+    ui::Application app(video, clock);
+    end_requests.SetHandler([&app] { RequestClose(app); });
+    video.on_session_end = [&app](bool ending_now) {
+      RequestClose(app);
+      // The process may be ended once the window has answered: close before answering.
+      if (ending_now) {
+        while (!app.terminated()) app.ProcessOne();
+      }
+    };
+    platform::Win32Desktop desktop;
+    platform::Win32InstanceGuard guard;
+    DefineHandCursor(video);
+    platform::Win32WaveOutput wave_output;
+    platform::Win32MciMusicDevice music(
+        [&app](std::function<void()> work) { app.Post(std::move(work)); });
+    audio::ClockSeededRandom random;
+    platform::Win32ProcessLauncher launcher;
+    platform::Win32Display display;
+    Services services{desktop, *system, wave_output, music, random, launcher, display};
+    services.operating_system_folder = WithTrailingSeparator(system->WindowsFolder());
+    services.system_folder = WithTrailingSeparator(system->SystemFolder());
+    services.volume_control_file_name = platform::kWindowsVolumeControlFileName;
+    const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
+    video.on_session_end = nullptr;
+    end_requests.SetHandler(nullptr);
+    end_requests.Finished();
+    return code;
+  } catch (const std::exception& error) {
+    platform::ReportFatalError(kApplicationTitle, error.what());
+    return 1;
+  }
+}
+
+}  // namespace vonkel::app

@@ -1,0 +1,58 @@
+#pragma once
+// MIDI files through the MCI sequencer. The device tells of a playback's end with MM_MCINOTIFY
+// to a message-only window of this object; the notice is handed to the user-interface thread.
+//
+// Position and Length count whole tracks, as the window layer only compares them: the length
+// is always 1 and the position becomes 1 only when the open track has played to its end, so
+// a stop, a close or nothing open never look like a track that played out.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+
+namespace vonkel::platform {
+
+class Win32MciMusicDevice final : public MusicDevice {
+ public:
+  // Must be made and used on the user-interface thread, whose message loop delivers the
+  // device's notices. Notices go out through `post_to_ui`.
+  explicit Win32MciMusicDevice(PostToUi post_to_ui);
+  ~Win32MciMusicDevice() override;
+  Win32MciMusicDevice(const Win32MciMusicDevice&) = delete;
+  Win32MciMusicDevice& operator=(const Win32MciMusicDevice&) = delete;
+
+  // Throws std::runtime_error with mciGetErrorStringA's text.
+  void Open(const std::string& path) override;
+  void Play() override;
+  void Stop() override;
+  void Close() override;
+  void Rewind() override;
+  bool IsPlaying() const override { return active_playback_ != 0; }
+  std::int64_t Position() const override { return played_out_ ? 1 : 0; }
+  std::int64_t Length() const override { return 1; }
+
+  // The message-only window's procedure calls this for MM_MCINOTIFY.
+  void OnDeviceNotice(unsigned long long flags, unsigned device);
+
+ private:
+  void StartPlayback(std::uint64_t playback);
+  void EndPlayback(bool played_out);
+  void DrainDeviceNotices();
+  void CloseFile();
+
+  PostToUi post_to_ui_;
+  void* window_ = nullptr;  // HWND of the message-only window
+  unsigned device_ = 0;     // MCIDEVICEID; 0 when nothing is open
+
+  // The playback under way (0: none); each one's end is told exactly once.
+  std::uint64_t active_playback_ = 0;
+  std::uint64_t next_playback_ = 1;
+  bool played_out_ = false;
+
+  // Notices of a device that is gone are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vonkel::platform

@@ -1,0 +1,75 @@
+// The menu's program starter on the Windows launcher: what a started activity receives.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/command_line.h"
+#include "app/program_starter.h"
+#include "platform/win32/win32_process_launcher.h"
+#include "support/headless_app.h"
+#include "windows/child_roles.h"
+
+namespace vonkel::app {
+namespace {
+
+using platform::testing::TestProgramPath;
+using platform::testing::UniqueName;
+
+struct StarterOnWindows {
+  vonkel::testing::HeadlessApp h;
+  platform::Win32ProcessLauncher launcher;
+  ProgramStarter starter{h.app, launcher};
+  int started = 0;
+  int finished = 0;
+  std::string error;
+
+  StarterOnWindows() {
+    starter.OnAfterStart = [this] { ++started; };
+    starter.OnFinished = [this] { ++finished; };
+    starter.OnError = [this](const std::string& text) { error = text; };
+  }
+
+  // The starter's checks run on virtual time; the child ends in real time.
+  void RunUntilFinished() {
+    for (int check = 0; check < 600 && finished == 0; ++check) {
+      Sleep(10);
+      h.Advance(ProgramStarter::kCheckIntervalMs);
+    }
+  }
+};
+
+TEST(ProgramStarterOnWindowsTest, ActivityReceivesItsCommandLineUnchanged) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string echo_file = std::string(folder) + UniqueName("vonkel-activity") + ".txt";
+  // Quotation marks, asterisks and hash signs in the name are passed on as they are.
+  const std::string activity_line = ActivityCommandLine("C:\\Pkg\\", "an\"*#na");
+  StarterOnWindows s;
+  s.starter.Command = TestProgramPath();
+  s.starter.Parameters = "--child-echo \"" + echo_file + "\" " + activity_line;
+  ASSERT_TRUE(s.starter.StartProgram()) << s.error;
+  EXPECT_EQ(s.started, 1);
+  s.RunUntilFinished();
+  EXPECT_EQ(s.finished, 1);
+  std::ifstream file(echo_file, std::ios::binary);
+  const std::string command_line{std::istreambuf_iterator<char>(file),
+                                 std::istreambuf_iterator<char>()};
+  file.close();
+  DeleteFileA(echo_file.c_str());
+  ASSERT_GE(command_line.size(), activity_line.size());
+  EXPECT_EQ(command_line.substr(command_line.size() - activity_line.size()), activity_line);
+}
+
+TEST(ProgramStarterOnWindowsTest, MissingActivityIsAnErrorWithTheSystemsText) {
+  StarterOnWindows s;
+  s.starter.Command = "C:\\Pkg\\denke\\letterassos.exe";
+  EXPECT_FALSE(s.starter.StartProgram());
+  EXPECT_FALSE(s.error.empty());
+  EXPECT_EQ(s.started, 0);
+  EXPECT_FALSE(s.starter.watching());
+}
+
+}  // namespace
+}  // namespace vonkel::app

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the Windows program (preset "windows", a release build) and packs it with the demo
+# package and a short guide for teachers into out/vonkel-windows.zip, ready to unpack on a
+# school PC. Running it again gives the same zip unless vonkel.exe was linked anew.
+#
+# Usage: make-zip.sh   (VONKEL_WINDOWS_BUILD=DIR builds in DIR instead of build/windows)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+here="$root/tools/windows"
+build="${VONKEL_WINDOWS_BUILD:-$root/build/windows}"
+zip_file="$root/out/vonkel-windows.zip"
+folder="Vonkel Gr 0-1"
+
+fail() {
+  echo "make-zip: $*" >&2
+  exit 1
+}
+for tool in cmake zip iconv; do
+  command -v "$tool" >/dev/null || fail "'$tool' not found"
+done
+
+cd "$root"
+cmake --preset windows -B "$build" >/dev/null
+targets=(vonkel)
+# The register tool goes along when this build has it.
+if cmake --build "$build" --target help | grep -q '\bvonkel-register\b'; then targets+=(vonkel-register); fi
+cmake --build "$build" -j2 --target "${targets[@]}"
+
+work="$(mktemp -d /tmp/vonkel-zip.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+stage="$work/$folder"
+mkdir -p "$stage"
+"$root/tools/demo-package/make-demo-package.sh" "$stage" >/dev/null
+for target in "${targets[@]}"; do
+  cp "$build/$target.exe" "$stage/"
+done
+# Text for Notepad: the ANSI code page and Windows line ends.
+for guide in LEESMY.txt README.txt; do
+  iconv -f UTF-8 -t CP1252 "$here/$guide" | sed 's/$/\r/' >"$stage/$guide"
+done
+
+# Fixed times and order, so that the same sources give the same bytes.
+stamp="$(git -C "$root" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || echo 202601010000.00)"
+find "$stage" -exec touch -t "$stamp" {} +
+mkdir -p "$(dirname "$zip_file")"
+rm -f "$zip_file"
+(cd "$work" && find "$folder" -print | LC_ALL=C sort | zip -q -X -D "$zip_file" -@)
+echo "make-zip: $zip_file"
+(cd "$work" && find "$folder" -type f | LC_ALL=C sort | sed 's/^/  /')
