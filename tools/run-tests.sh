@@ -1,16 +1,68 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test: the headless ones, and the live ones that start their own X servers and write
-# their sound to files. Ends with ctest's summary line.
+# Installs what is missing and runs every test, in four steps:
+#   linux    the build with AddressSanitizer and UndefinedBehaviorSanitizer: the headless tests,
+#            and the live ones that start their own X servers and write their sound to files;
+#   threads  the timer, sound and process tests again, built with ThreadSanitizer;
+#   install  `cmake --install` into a temporary folder, and the layout it leaves;
+#   windows  the Windows build, cross-compiled, with its tests and a smoke test under Wine.
+# Arguments go to the linux step's ctest. Ends with one summary line per step.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 tools/install-deps.sh
-cmake --preset asan >/dev/null
-cmake --build --preset asan
-# No sound card is needed: tests that play sound choose SDL's disk or dummy driver themselves.
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-# The programs the live tests start are sanitizer builds too.
-export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-ctest --preset asan --timeout 300 "$@"
+
+summaries=()
+failed=0
+# Runs one step; its last ctest summary line (or its own verdict) goes into the summary.
+step() {
+  local name="$1"
+  shift
+  local log="$root/build/$name-step.log"
+  mkdir -p "$root/build"
+  echo "=== $name: $*"
+  local status=0
+  "$@" 2>&1 | tee "$log" || status=$?
+  local line
+  line="$(tr -d '\r' <"$log" | grep -E 'tests passed|tests failed' | tail -1 || true)"
+  if [ "$status" -ne 0 ]; then
+    failed=1
+    summaries+=("$name: FAILED (exit $status)${line:+ - $line}")
+  else
+    summaries+=("$name: ${line:-passed}")
+  fi
+}
+
+linux_tests() {
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan
+  # No sound card is needed: tests that play sound choose SDL's disk or dummy driver themselves.
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  # The programs the live tests start are sanitizer builds too.
+  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+  ctest --preset asan --timeout 300 "$@"
+}
+
+thread_tests() {
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan
+  ctest --preset tsan --timeout 300
+}
+
+install_check() {
+  tests/install/cmake-install.sh "$root/build/asan"
+}
+
+windows_tests() {
+  tools/run-windows-tests.sh
+  tools/windows/smoke-test.sh "$root/build/windows/vonkel.exe"
+}
+
+step linux linux_tests "$@"
+step threads thread_tests
+step install install_check
+step windows windows_tests
+
+echo
+for line in "${summaries[@]}"; do echo "$line"; done
+exit "$failed"
