@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "learner/register_tool.h"
-#include "platform/posix/posix_system_info.h"
 #include "platform/system_info.h"
+#ifdef _WIN32
+#include "platform/win32/win32_system_info.h"
+using MachineSystemInfo = vonkel::platform::Win32SystemInfo;
+#else
+#include "platform/posix/posix_system_info.h"
+using MachineSystemInfo = vonkel::platform::PosixSystemInfo;
+#endif
 
 int main(int argc, char** argv) {
-  vonkel::platform::InstallSystemInfo(std::make_shared<vonkel::platform::PosixSystemInfo>());
+  vonkel::platform::InstallSystemInfo(std::make_shared<MachineSystemInfo>());
   const std::vector<std::string> args(argv + 1, argv + argc);
   return vonkel::learner::RunRegisterTool(args, std::cout, std::cerr);
 }
