@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -38,6 +39,10 @@ const char* ScreenName(Screen screen) {
       return "Farewell";
   }
   return "?";
+}
+
+void PrintTo(Screen screen, std::ostream* out) {
+  *out << ScreenName(screen);
 }
 
 // True once the process has ended (a zombie waiting to be collected counts as ended).
