@@ -7,6 +7,8 @@ set -uo pipefail
 
 export WINEPREFIX="${WINEPREFIX:-$1}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# No .NET or browser engine is needed: without this, making a prefix may offer to download them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 shift
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -30,6 +30,8 @@ fi
 
 export WINEPREFIX="$root/build/windows/wineprefix"
 export WINEDEBUG=-all
+# No .NET or browser engine is needed: without this, making a prefix may offer to download them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 xvfb_pid=""
 cleanup() {
   wineserver -k 2>/dev/null || true

@@ -55,6 +55,8 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; don
 # A Wine prefix kept between runs (making one takes half a minute).
 export WINEPREFIX="$root/build/windows/smoke-wineprefix"
 export WINEDEBUG=-all
+# No .NET or browser engine is needed: without this, making a prefix may offer to download them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   step "making the Wine prefix $WINEPREFIX"
   mkdir -p "$WINEPREFIX"
