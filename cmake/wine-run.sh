@@ -37,6 +37,14 @@ errors="$(mktemp)"
 trap 'rm -f "$output" "$errors"' EXIT
 wine "$@" >"$output" 2>"$errors"
 status=$?
+if [ "$status" -ne 0 ] && [ ! -s "$output" ] && [ ! -s "$errors" ]; then
+  # Now and then Wine fails to start a program at all, silently, while another test's server
+  # is shutting down. A program that ran always says something, so only that case is retried.
+  sleep 1
+  wineserver -p30 </dev/null >/dev/null 2>&1
+  wine "$@" >"$output" 2>"$errors"
+  status=$?
+fi
 tr -d '\r' <"$output"
 tr -d '\r' <"$errors" >&2
 exit "$status"

@@ -22,8 +22,8 @@ done
 cd "$root"
 cmake --preset windows -B "$build" >/dev/null
 targets=(vonkel)
-# The register tool goes along when this build has it.
-if cmake --build "$build" --target help | grep -q '\bvonkel-register\b'; then targets+=(vonkel-register); fi
+# The register tool goes along when this build has it (grep reads all, so the pipe never breaks).
+if cmake --build "$build" --target help | grep '\bvonkel-register\b' >/dev/null; then targets+=(vonkel-register); fi
 cmake --build "$build" -j2 --target "${targets[@]}"
 
 work="$(mktemp -d /tmp/vonkel-zip.XXXXXX)"
