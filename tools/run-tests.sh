@@ -14,7 +14,8 @@ tools/install-deps.sh
 
 summaries=()
 failed=0
-# Runs one step; its last ctest summary line (or its own verdict) goes into the summary.
+# Runs one step; its last ctest summary line (or its own verdict) goes into the summary. The
+# steps chain their commands with && because `set -e` does not reach into them here.
 step() {
   local name="$1"
   shift
@@ -34,8 +35,7 @@ step() {
 }
 
 linux_tests() {
-  cmake --preset asan >/dev/null
-  cmake --build --preset asan
+  cmake --preset asan >/dev/null && cmake --build --preset asan || return
   # No sound card is needed: tests that play sound choose SDL's disk or dummy driver themselves.
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   # The programs the live tests start are sanitizer builds too.
@@ -44,9 +44,7 @@ linux_tests() {
 }
 
 thread_tests() {
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan
-  ctest --preset tsan --timeout 300
+  cmake --preset tsan >/dev/null && cmake --build --preset tsan && ctest --preset tsan --timeout 300
 }
 
 install_check() {
@@ -54,8 +52,7 @@ install_check() {
 }
 
 windows_tests() {
-  tools/run-windows-tests.sh
-  tools/windows/smoke-test.sh "$root/build/windows/vonkel.exe"
+  tools/run-windows-tests.sh && tools/windows/smoke-test.sh "$root/build/windows/vonkel.exe"
 }
 
 step linux linux_tests "$@"

@@ -76,8 +76,11 @@ ProcessState Win32ProcessLauncher::Poll(ProcessHandle handle) {
   if (it == running_.end()) return ProcessState::kUnknown;
   DWORD code = 0;
   if (!GetExitCodeProcess(it->second, &code)) return ProcessState::kUnknown;
-  if (code == STILL_ACTIVE && WaitForSingleObject(it->second, 0) == WAIT_TIMEOUT) {
-    return ProcessState::kRunning;
+  if (code == STILL_ACTIVE) {
+    // 259 is also a code a program may end with: the process object tells which it is.
+    if (WaitForSingleObject(it->second, 0) == WAIT_TIMEOUT) return ProcessState::kRunning;
+    // It ended between the two calls, so its code is read again now that it is final.
+    if (!GetExitCodeProcess(it->second, &code)) return ProcessState::kUnknown;
   }
   CloseHandle(it->second);
   running_.erase(it);
