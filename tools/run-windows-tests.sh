@@ -7,26 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-PACKAGES=(
-  g++ cmake make libstb-dev libgtest-dev librsvg2-bin fonts-liberation2
-  g++-mingw-w64-x86-64-posix wine wine64 libwine xvfb xauth
-)
-missing=()
-for package in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  run_as_root=()
-  if [ "$(id -u)" -ne 0 ]; then
-    run_as_root=(sudo)
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${run_as_root[@]}" apt-get update -qq
-  "${run_as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+tools/install-deps.sh
 
 export WINEPREFIX="$root/build/windows/wineprefix"
 export WINEDEBUG=-all

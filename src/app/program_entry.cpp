@@ -2,8 +2,25 @@
 
 #include "app/product.h"
 #include "menu/mainmenuunit_v2.h"
+#include "ui/artwork.h"
+#include "ui/form.h"
+#include "ui/image.h"
 
 namespace vonkel::app {
+
+void DefineHandCursor(platform::VideoDriver& video) {
+  if (ui::ArtworkBytes("menu_hand_cursor").empty()) return;
+  ui::ImagePtr hand = ui::Artwork("menu_hand_cursor");
+  // The fingertip of the drawing is its hot spot.
+  video.DefineCursor(platform::CursorShape::kHand, {hand->width, hand->height, hand->pixels.data()},
+                     10, 1);
+}
+
+void RequestMainWindowClose(ui::Application& app) {
+  app.Post([&app] {
+    if (ui::Form* main = app.main_form()) main->Close();
+  });
+}
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,
                    const std::string& program_file_name) {

@@ -5,12 +5,20 @@
 
 #include "app/services.h"
 #include "platform/desktop.h"
+#include "platform/video.h"
 #include "ui/application.h"
 
 namespace vonkel::app {
 
 // Runs the menu until its window closes. A second copy brings the running one forward and
 // ends at once, leaving the desktop exactly as it found it. Returns the exit code.
+// Gives the window system the program's own hand pointer, drawn in the built-in artwork.
+void DefineHandCursor(platform::VideoDriver& video);
+
+// Closes the main window from any thread, as the user would: the menu undoes its desktop
+// changes on the way out. For the system's requests to end the program.
+void RequestMainWindowClose(ui::Application& app);
+
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,
                    const std::string& program_file_name);
 

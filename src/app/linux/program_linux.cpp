@@ -17,21 +17,8 @@
 #include "platform/x11/x11_instance_guard.h"
 #include "platform/x11/xrandr_display.h"
 #include "ui/application.h"
-#include "ui/artwork.h"
-#include "ui/form.h"
-#include "ui/image.h"
 
 namespace vonkel::app {
-
-namespace {
-void DefineHandCursor(platform::VideoDriver& video) {
-  if (ui::ArtworkBytes("menu_hand_cursor").empty()) return;
-  ui::ImagePtr hand = ui::Artwork("menu_hand_cursor");
-  // The fingertip of the drawing is its hot spot.
-  video.DefineCursor(platform::CursorShape::kHand, {hand->width, hand->height, hand->pixels.data()},
-                     10, 1);
-}
-}  // namespace
 
 int RunProgram() {
   platform::SignalWatcher signals;
@@ -41,11 +28,7 @@ int RunProgram() {
     platform::SteadyClock clock;
     platform::SdlVideo video;
     ui::Application app(video, clock);
-    signals.SetHandler([&app](int) {
-      app.Post([&app] {
-        if (ui::Form* main = app.main_form()) main->Close();
-      });
-    });
+    signals.SetHandler([&app](int) { RequestMainWindowClose(app); });
     platform::X11Desktop desktop;
     platform::X11InstanceGuard guard;
     DefineHandCursor(video);

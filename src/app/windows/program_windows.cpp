@@ -21,29 +21,8 @@
 #include "platform/win32/win32_video.h"
 #include "platform/win32/win32_wave_output.h"
 #include "ui/application.h"
-#include "ui/artwork.h"
-#include "ui/form.h"
-#include "ui/image.h"
 
 namespace vonkel::app {
-
-namespace {
-void DefineHandCursor(platform::VideoDriver& video) {
-  if (ui::ArtworkBytes("menu_hand_cursor").empty()) return;
-  ui::ImagePtr hand = ui::Artwork("menu_hand_cursor");
-  // The fingertip of the drawing is its hot spot.
-  video.DefineCursor(platform::CursorShape::kHand, {hand->width, hand->height, hand->pixels.data()},
-                     10, 1);
-}
-
-// Closes the main window from any thread, as the user would: the menu undoes its desktop
-// changes on the way out.
-void RequestClose(ui::Application& app) {
-  app.Post([&app] {
-    if (ui::Form* main = app.main_form()) main->Close();
-  });
-}
-}  // namespace
 
 int RunProgram() {
   platform::Win32EndRequests end_requests;
@@ -53,9 +32,9 @@ int RunProgram() {
     platform::SteadyClock clock;
     platform::Win32Video video;
     ui::Application app(video, clock);
-    end_requests.SetHandler([&app] { RequestClose(app); });
+    end_requests.SetHandler([&app] { RequestMainWindowClose(app); });
     video.on_session_end = [&app](bool ending_now) {
-      RequestClose(app);
+      RequestMainWindowClose(app);
       // The process may be ended once the window has answered: close before answering.
       if (ending_now) {
         while (!app.terminated()) app.ProcessOne();
