@@ -2,7 +2,7 @@
 # Installs what is missing and runs every test, in four steps:
 #   linux    the build with AddressSanitizer and UndefinedBehaviorSanitizer: the headless tests,
 #            and the live ones that start their own X servers and write their sound to files;
-#   threads  the timer, sound and process tests again, built with ThreadSanitizer;
+#   threads  the timer, sound, process and package-file tests again, built with ThreadSanitizer;
 #   install  `cmake --install` into a temporary folder, and the layout it leaves;
 #   windows  the Windows build, cross-compiled, with its tests and a smoke test under Wine.
 # Arguments go to the linux step's ctest. Ends with one summary line per step.
