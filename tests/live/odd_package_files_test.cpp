@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -109,16 +110,28 @@ class OddPackageFilesTest : public ::testing::Test {
   // must not hold up the start).
   bool Start(const std::string& name) {
     package_ = MakeOddPackage(name);
-    windows_before_ = x_->ClientWindows().size();
     menu_ = x_->Start(
         {"sh", "-c", "cd \"$0\" && ALLUSERSPROFILE=\"$0/shared\" SDL_AUDIODRIVER=dummy exec \"$1\"",
          package_.string(), VONKEL_EXE});
-    return menu_ > 0 && XSession::WaitUntil([&] { return x_->ClientTitled(kTitle).has_value(); },
-                                            std::chrono::seconds(20));
+    if (menu_ <= 0 || !XSession::WaitUntil([&] { return x_->ClientTitled(kTitle).has_value(); },
+                                           std::chrono::seconds(20))) {
+      return false;
+    }
+    menu_window_ = *x_->ClientTitled(kTitle);
+    return true;
   }
 
-  // A box over the menu: the window count is above the menu's own.
-  bool BoxShows() { return x_->ClientWindows().size() > windows_before_ + 1; }
+  // The listed windows other than the panels (which the menu hides).
+  std::size_t OwnWindows() {
+    std::size_t count = 0;
+    for (unsigned long window : x_->ClientWindows()) {
+      if (std::find(docks_.begin(), docks_.end(), window) == docks_.end()) ++count;
+    }
+    return count;
+  }
+
+  // A box over the menu: a window besides the menu's own.
+  bool BoxShows() { return OwnWindows() > 1; }
 
   // The first track, too large to be a tune, counts as damaged: the menu offers to give up
   // the music. Escape answers No.
@@ -165,7 +178,7 @@ class OddPackageFilesTest : public ::testing::Test {
 
   std::unique_ptr<XSession> x_;
   std::vector<unsigned long> docks_;
-  std::size_t windows_before_ = 0;
+  unsigned long menu_window_ = 0;
   fs::path package_;
   pid_t menu_ = -1;
 };
@@ -179,13 +192,16 @@ TEST_F(OddPackageFilesTest, VisitGoesOnAsWithDamagedFilesAndStaysSmall) {
   EXPECT_TRUE(XSession::WaitUntil([&] { return ReportStarted(); })) << "the report did not start";
   Pause(1500);
   ToTheFarewell();
-  // The picture is refused with the error box of a damaged picture; the menu then ends.
-  ASSERT_TRUE(XSession::WaitUntil([&] { return x_->ClientWindows().size() > windows_before_; },
-                                  std::chrono::seconds(10)))
+  // The picture is refused with the error box of a damaged picture, shown once the menu has
+  // stepped aside; the menu ends when it is closed.
+  ASSERT_TRUE(XSession::WaitUntil(
+      [&] { return !x_->IsViewable(menu_window_) && OwnWindows() >= 1; }, std::chrono::seconds(10)))
       << "no error box for the picture";
   Pause(500);
   const long peak = PeakMemoryKiB(menu_);
   ASSERT_GT(peak, 0);
+  RecordProperty("peak_memory_kib", std::to_string(peak));
+  RecordProperty("memory_at_start_kib", std::to_string(memory_at_start));
   if (kSanitized) {
     EXPECT_LT(peak - memory_at_start, kPeakMemoryLimitKiB)
         << "grew from " << memory_at_start << " KiB to " << peak << " KiB";
