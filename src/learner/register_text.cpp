@@ -114,4 +114,46 @@ std::string AnsiFromUtf8(std::string_view utf8) {
   return ansi;
 }
 
+std::string FoldCase(std::string_view ansi) {
+  std::string folded(ansi);
+  for (char& c : folded) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
+      c = static_cast<char>(byte + 0x20);
+    } else if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {  // S, OE, Z with a hacek
+      c = static_cast<char>(byte + 0x10);
+    } else if (byte == 0x9F) {  // Y with a diaeresis
+      c = static_cast<char>(0xFF);
+    }
+  }
+  return folded;
+}
+
+std::string HtmlEscaped(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace vonkel::learner
