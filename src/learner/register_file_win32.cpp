@@ -87,14 +87,16 @@ HANDLE OpenHandle(const std::string& path, DWORD desired, DWORD disposition,
                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// A new register: besides what the folder passes on, every signed-in account may read and
-// write it (the shared documents folder would otherwise give others read access only).
+// A new register: the system, administrators and its creator keep full control, and every
+// signed-in account may read and write it (files in the shared documents folder otherwise give
+// other accounts read access only).
 HANDLE CreateShared(const std::string& path, DWORD desired) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
-  if (::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;;FRFW;;;AU)", SDDL_REVISION_1,
-                                                             &descriptor, nullptr)) {
+  if (::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;OW)(A;;FRFW;;;AU)", SDDL_REVISION_1, &descriptor,
+          nullptr)) {
     security.lpSecurityDescriptor = descriptor;
   }
   HANDLE handle = OpenHandle(path, desired, CREATE_NEW,

@@ -120,6 +120,11 @@ void WriteCsvRow(std::ostream& out, const RegisterEntry& entry) {
   out << '\n';
 }
 
+bool HasOverlongKey(RecordBytes record) {
+  return std::any_of(std::begin(kKeyFields), std::end(kKeyFields),
+                     [&](const KeyField& field) { return record[field.offset] > field.chars; });
+}
+
 std::vector<std::string> OverlongKeys(const RegisterEntry& entry) {
   std::vector<std::string> lines;
   for (const KeyField& field : kKeyFields) {

@@ -45,6 +45,9 @@ std::string CsvTextField(std::string_view text);
 // A key between double quotes, readable, with inner quotes escaped.
 std::string QuotedKey(std::string_view ansi);
 
+// True when a key's length byte is larger than its field, which only a damaged file has.
+bool HasOverlongKey(RecordBytes record);
+
 // One line per key whose length byte is larger than its field, saying where and what is shown.
 std::vector<std::string> OverlongKeys(const RegisterEntry& entry);
 

@@ -114,19 +114,34 @@ std::string AnsiFromUtf8(std::string_view utf8) {
   return ansi;
 }
 
+namespace {
+
+char SmallLetter(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
+    return static_cast<char>(byte + 0x20);
+  }
+  if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {  // S, OE, Z with a hacek
+    return static_cast<char>(byte + 0x10);
+  }
+  if (byte == 0x9F) return static_cast<char>(0xFF);  // Y with a diaeresis
+  return c;
+}
+
+}  // namespace
+
 std::string FoldCase(std::string_view ansi) {
   std::string folded(ansi);
-  for (char& c : folded) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
-      c = static_cast<char>(byte + 0x20);
-    } else if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {  // S, OE, Z with a hacek
-      c = static_cast<char>(byte + 0x10);
-    } else if (byte == 0x9F) {  // Y with a diaeresis
-      c = static_cast<char>(0xFF);
-    }
-  }
+  for (char& c : folded) c = SmallLetter(c);
   return folded;
+}
+
+bool SameWithoutCase(std::string_view ansi, std::string_view folded) {
+  if (ansi.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    if (SmallLetter(ansi[i]) != folded[i]) return false;
+  }
+  return true;
 }
 
 std::string HtmlEscaped(std::string_view text) {

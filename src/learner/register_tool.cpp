@@ -1,5 +1,6 @@
 #include "learner/register_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -117,18 +118,26 @@ class RegisterView {
     return path;
   }
 
+  // Compared where the record lies, as every record of a large register is looked at.
   bool Selected(RecordBytes record) const {
     if (!options_.find) return true;
-    // Compared without regard to letter case; second and third keys empty, as the menu's are.
-    const StudentRecord whole(record);
-    return whole.SecondKey().empty() && whole.ThirdKey().empty() &&
-           FoldCase(whole.StudentName()) == folded_name_;
+    // Second and third keys empty, as the menu's are; the name without regard to letter case.
+    if (record[record_layout::kSecondKeyOffset] != 0 ||
+        record[record_layout::kThirdKeyOffset] != 0) {
+      return false;
+    }
+    return SameWithoutCase(StudentNameOf(record), folded_name_);
   }
 
-  void Warn(const RegisterEntry& entry) {
-    for (const std::string& line : OverlongKeys(entry)) {
+  void Warn(RecordBytes record, std::uint64_t offset) {
+    if (!HasOverlongKey(record)) return;
+    for (const std::string& line : OverlongKeys({Position(offset), StudentRecord(record)})) {
       err_ << kProgram << ": " << path_ << ": " << line << '\n';
     }
+  }
+
+  static std::uint64_t Position(std::uint64_t offset) {
+    return offset / record_layout::kRecordSize + 1;
   }
 
   // Reads the file once, warning about damaged keys and noting what printing needs.
@@ -136,13 +145,13 @@ class RegisterView {
     Survey survey;
     survey.length = file_.Length();
     survey.scan = ScanRecords(file_, [&](std::uint64_t offset, RecordBytes bytes) {
-      const RegisterEntry entry{offset / record_layout::kRecordSize + 1, StudentRecord(bytes)};
-      Warn(entry);
+      Warn(bytes, offset);
       if (options_.find && KeysMatch(bytes, lookup_name_, "", "")) {
         survey.lookup_found = true;
         survey.lookup_number = StudentNumberOf(bytes);
       }
       if (!Selected(bytes)) return true;
+      const RegisterEntry entry{Position(offset), StudentRecord(bytes)};
       ++survey.selected;
       survey.width = std::max(survey.width, CounterWidth(entry.record));
       if (survey.kept.size() < kMatchesKept) survey.kept.push_back(entry);
@@ -156,9 +165,8 @@ class RegisterView {
   template <typename Visit>
   ScanOutcome Stream(Visit visit) {
     return ScanRecords(file_, [&](std::uint64_t offset, RecordBytes bytes) {
-      const RegisterEntry entry{offset / record_layout::kRecordSize + 1, StudentRecord(bytes)};
-      Warn(entry);
-      if (Selected(bytes)) visit(entry);
+      Warn(bytes, offset);
+      if (Selected(bytes)) visit(RegisterEntry{Position(offset), StudentRecord(bytes)});
       return true;
     });
   }
@@ -177,8 +185,7 @@ class RegisterView {
     std::uint64_t printed = 0;
     ScanRecords(file_, [&](std::uint64_t offset, RecordBytes bytes) {
       if (!Selected(bytes)) return true;
-      WriteTableEntry(out_, {offset / record_layout::kRecordSize + 1, StudentRecord(bytes)},
-                      survey.width, first);
+      WriteTableEntry(out_, {Position(offset), StudentRecord(bytes)}, survey.width, first);
       first = false;
       return ++printed < survey.selected;
     });

@@ -46,6 +46,10 @@ std::uint16_t StudentNumberOf(RecordBytes record) {
   return NumberAt(record.data());
 }
 
+std::string_view StudentNameOf(RecordBytes record) {
+  return KeyAt(record.data(), layout::kStudentNameOffset, layout::kStudentNameChars);
+}
+
 bool KeysMatch(RecordBytes record, std::string_view name, std::string_view secondkey,
                std::string_view thirdkey) {
   return KeysMatchAt(record.data(), name, secondkey, thirdkey);

@@ -88,8 +88,9 @@ static_assert(CounterOffset(12, 5) + kCounterWidth == kRecordSize);
 // A record's bytes where they lie, for reading without a copy.
 using RecordBytes = std::span<const std::uint8_t, record_layout::kRecordSize>;
 
-// The StudentNumber of the record.
+// The StudentNumber and the StudentName of the record (the name as StudentRecord gives it).
 std::uint16_t StudentNumberOf(RecordBytes record);
+std::string_view StudentNameOf(RecordBytes record);
 
 // True when all three stored keys equal the given keys byte for byte over their whole length;
 // the same test as StudentRecord::Matches.
