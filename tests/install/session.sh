@@ -115,6 +115,33 @@ session ended by the display manager|/usr/local/bin:/usr/bin:/bin|session
 menu closed, no window manager|$bare_path|menu
 CASES
 
+# Started from a desktop menu, vonkel-start shows its error in a box too, and ends once the box
+# is closed.
+if command -v xmessage >/dev/null || command -v zenity >/dev/null; then
+  echo "--- an error shown in a box"
+  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups -- env -i HOME="$home" \
+    PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$DISPLAY" \
+    "$work/root/usr/local/bin/vonkel-start" "$work/none" >"$work/box.log" 2>&1 &
+  start_pid=$!
+  box=""
+  find_box() { box="$(xdotool search --onlyvisible --name '^Vonkel Gr 0-1$' 2>/dev/null | head -1)" && [ -n "$box" ]; }
+  if wait_for 100 find_box; then
+    kill -0 "$start_pid" 2>/dev/null || fail "vonkel-start ended while its message box was open"
+    xdotool windowfocus "$box" key --clearmodifiers Return
+  else
+    fail "vonkel-start showed no message box for a missing package folder"
+  fi
+  if wait_for 50 eval '! kill -0 "$start_pid" 2>/dev/null'; then
+    status=0
+    wait "$start_pid" || status=$?
+    [ "$status" = 1 ] || fail "vonkel-start ended with $status after its error, expected 1"
+    grep -q "There is no package folder $work/none\." "$work/box.log" ||
+      fail "vonkel-start's error on stderr: $(cat "$work/box.log")"
+  else
+    fail "vonkel-start still runs after its message box was closed"
+  fi
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "session: $failures check(s) failed" >&2
   exit 1
