@@ -6,7 +6,8 @@
 #   install  `cmake --install` into a temporary folder, the layout it leaves, and the desktop
 #            session started from it as an ordinary user;
 #   package  the .deb built with Debian's hardening flags, checked by lintian and appstreamcli;
-#   windows  the Windows build, cross-compiled, with its tests and a smoke test under Wine.
+#   windows  the Windows build, cross-compiled, with its tests, a smoke test and the installer
+#            under Wine.
 # Arguments go to the linux step's ctest. Ends with one summary line per step.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -58,7 +59,8 @@ package_check() {
 }
 
 windows_tests() {
-  tools/run-windows-tests.sh && tools/windows/smoke-test.sh "$root/build/windows/vonkel.exe"
+  tools/run-windows-tests.sh && tools/windows/smoke-test.sh "$root/build/windows/vonkel.exe" &&
+    tests/install/windows-installer.sh
 }
 
 step linux linux_tests "$@"
