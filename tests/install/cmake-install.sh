@@ -10,11 +10,8 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$repo/build/install-test/release}"
 prefix=/usr/local
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$repo/tests/install/lib.sh"
 
 for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db; do
   command -v "${tool%%:*}" >/dev/null ||
@@ -182,11 +179,8 @@ check_links "$moved/share/vonkel/demo" "$moved/libexec/vonkel/vonkel-standin"
 rm "$moved/libexec/vonkel/vonkel"
 status=0
 env -u DISPLAY "$moved/bin/vonkel-start" >/dev/null 2>"$work/err" || status=$?
-[ "$status" = 1 ] && grep -q "The menu program .* is missing" "$work/err" ||
+if [ "$status" != 1 ] || ! grep -q "The menu program .* is missing" "$work/err"; then
   fail "without the menu, vonkel-start ended with $status: $(cat "$work/err")"
-
-if [ "$failures" -ne 0 ]; then
-  echo "cmake-install: $failures check(s) failed" >&2
-  exit 1
 fi
-echo "cmake-install: layout under $prefix checked ($(find "$destdir" -type f | wc -l) files)"
+
+finish cmake-install "layout under $prefix checked ($(find "$destdir" -type f | wc -l) files)"

@@ -14,11 +14,8 @@ for tool in lintian:lintian appstreamcli:appstream dpkg-buildflags:dpkg-dev read
     { echo "${tool%%:*} not found: apt-get install ${tool#*:}" >&2; exit 2; }
 done
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$repo/tests/install/lib.sh"
 
 deb="$("$repo/packaging/linux/build-deb.sh" "$build")"
 echo "package: $deb"
@@ -73,8 +70,4 @@ done
 symbols="$(readelf --dyn-syms --wide "$work/root/usr/libexec/vonkel/vonkel")"
 grep -q '_chk@' <<<"$symbols" || fail "the menu calls no fortified functions"
 
-if [ "$failures" -ne 0 ]; then
-  echo "deb-package: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "deb-package: $(basename "$deb") is lintian clean and laid out as it should be"
+finish deb-package "$(basename "$deb") is lintian clean and laid out as it should be"

@@ -19,11 +19,8 @@ for tool in Xvfb xdotool xdpyinfo openbox setpriv; do
   command -v "$tool" >/dev/null || { echo "session: $tool not found" >&2; exit 2; }
 done
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$repo/tests/install/lib.sh"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVONKEL_TESTS=OFF >/dev/null
@@ -51,17 +48,7 @@ bare_path="$work/bare-path"
 mkdir -p "$bare_path"
 ln -s "$(command -v dirname)" "$(command -v readlink)" "$(command -v cat)" "$bare_path/"
 
-number=90
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-  number=$((number + 1))
-done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+start_xvfb
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {
@@ -73,6 +60,7 @@ wait_for() {
   done
   return 1
 }
+ended() { ! kill -0 "$1" 2>/dev/null; }
 user_process() { pgrep -u "$user" -x "$1" >/dev/null; }
 no_user_processes() { ! pgrep -u "$user" >/dev/null; }
 menu_window() { xdotool search --onlyvisible --name '^Vonkel Gr 0-1$' >/dev/null 2>&1; }
@@ -98,7 +86,7 @@ while IFS='|' read -r name path close; do
     menu) pkill -TERM -u "$user" -x vonkel ;;
     session) kill -TERM "$session_pid" ;;
   esac
-  if wait_for 200 eval '! kill -0 "$session_pid" 2>/dev/null'; then
+  if wait_for 200 ended "$session_pid"; then
     status=0
     wait "$session_pid" || status=$?
     [ "$status" = 0 ] || { fail "$name: the session ended with $status"; cat "$work/$name.log" >&2; }
@@ -131,7 +119,7 @@ if command -v xmessage >/dev/null || command -v zenity >/dev/null; then
   else
     fail "vonkel-start showed no message box for a missing package folder"
   fi
-  if wait_for 50 eval '! kill -0 "$start_pid" 2>/dev/null'; then
+  if wait_for 50 ended "$start_pid"; then
     status=0
     wait "$start_pid" || status=$?
     [ "$status" = 1 ] || fail "vonkel-start ended with $status after its error, expected 1"
@@ -142,8 +130,4 @@ if command -v xmessage >/dev/null || command -v zenity >/dev/null; then
   fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "session: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "session: the desktop session starts the menu and ends with it"
+finish session "the desktop session starts the menu and ends with it"

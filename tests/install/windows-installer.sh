@@ -19,11 +19,8 @@ if [ -z "$setup" ]; then
   setup="$repo/out/vonkel-setup.exe"
 fi
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$repo/tests/install/lib.sh"
 
 work="$(mktemp -d)"
 xvfb=""
@@ -34,15 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -z "${DISPLAY:-}" ]; then
-  number=90
-  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-    number=$((number + 1))
-  done
-  export DISPLAY=":$number"
-  Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-fi
+if [ -z "${DISPLAY:-}" ]; then start_xvfb; fi
 wineboot -i >/dev/null 2>&1
 wineserver -w
 
@@ -109,8 +98,5 @@ wineserver -w
 [ "$(cat "$documents/gr01_students.dat" 2>/dev/null)" = learners ] ||
   fail "uninstalling touched the learner register"
 
-if [ "$failures" -ne 0 ]; then
-  echo "windows-installer: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "windows-installer: $(basename "$setup") installs, makes its shortcuts and uninstalls under Wine"
+finish windows-installer \
+  "$(basename "$setup") installs, makes its shortcuts and uninstalls under Wine"
