@@ -105,6 +105,8 @@ endif()
 # The music is played with this SoundFont, read at run time; the volume button starts pavucontrol.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol")
+# A package's activity programs made for Windows are started through Wine.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${VONKEL_PACKAGING_DIR}/postinst ${VONKEL_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
