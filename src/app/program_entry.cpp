@@ -17,9 +17,7 @@ void DefineHandCursor(platform::VideoDriver& video) {
 }
 
 void RequestMainWindowClose(ui::Application& app) {
-  app.Post([&app] {
-    if (ui::Form* main = app.main_form()) main->Close();
-  });
+  app.RequestMainFormClose();
 }
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,
