@@ -18,9 +18,7 @@ void DefineHandCursor(platform::VideoDriver& video) {
 }
 
 void RequestMainWindowClose(ui::Application& app) {
-  app.Post([&app] {
-    if (ui::Form* main = app.main_form()) main->Close();
-  });
+  app.RequestMainFormClose();
   // A package file being read on the window's thread (stalled storage) would hold the close
   // up: the read gives up, and the window thread takes the close request next.
   platform::GiveUpPackageFileReads();
