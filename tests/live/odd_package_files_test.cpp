@@ -31,16 +31,6 @@ void Pause(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// True once the process has ended (a zombie waiting to be collected counts as ended).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 // The most memory the process has held so far (its peak resident set), in KiB; -1 if gone.
 long PeakMemoryKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -164,7 +154,8 @@ class OddPackageFilesTest : public ::testing::Test {
   }
 
   void ExpectDesktopGivenBack() {
-    EXPECT_TRUE(XSession::WaitUntil([&] { return Ended(menu_); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        XSession::WaitUntil([&] { return XSession::Ended(menu_); }, std::chrono::seconds(10)))
         << "the menu did not end";
     EXPECT_FALSE(x_->ClientTitled(kTitle).has_value());
     EXPECT_TRUE(XSession::WaitUntil([&] {
@@ -229,7 +220,7 @@ TEST_F(OddPackageFilesTest, SignalDuringTheVisitEndsItAndGivesTheDesktopBack) {
       ASSERT_TRUE(XSession::WaitUntil([&] { return BoxShows(); }, std::chrono::seconds(10)));
     }
     Pause(300);
-    ASSERT_FALSE(Ended(menu_)) << "the menu ended before the signal";
+    ASSERT_FALSE(XSession::Ended(menu_)) << "the menu ended before the signal";
     x_->Run({"xmodmap", "-e", "pointer = 3 2 1"});
     ASSERT_EQ(::kill(menu_, SIGTERM), 0);
     ExpectDesktopGivenBack();

@@ -1,9 +1,10 @@
-// A whole visit on a package with one media file damaged at a time: missing, empty, cut short
-// or filled with garbage. The visit must still end normally, with exactly the message boxes
-// the menu is meant to show for that file, and the desktop given back.
+// A whole visit on a package with one media file damaged at a time: missing, empty, cut short,
+// filled with garbage, or something else by its name (a folder, a pipe, a huge sparse file, a
+// picture declaring more pixels than any real one). The visit must still end normally, with
+// exactly the message boxes the menu is meant to show for that file, and the desktop given
+// back.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,13 +14,23 @@
 
 #include "app/file_names.h"
 #include "support/menu_fixture.h"
+#include "support/odd_package_files.h"
 
 namespace vonkel::menu {
 namespace {
 
 using testing::MenuFixture;
 
-enum class Damage { kMissing, kEmpty, kTruncated, kGarbage };
+enum class Damage {
+  kMissing,
+  kEmpty,
+  kTruncated,
+  kGarbage,
+  kFolder,
+  kPipe,         // reading it the ordinary way would wait for ever
+  kSparseHuge,   // 1 GiB that takes no disk space
+  kHugePicture,  // a valid JPEG declaring 23000 x 23000 pixels
+};
 
 const char* DamageName(Damage damage) {
   switch (damage) {
@@ -31,6 +42,14 @@ const char* DamageName(Damage damage) {
       return "truncated";
     case Damage::kGarbage:
       return "garbage";
+    case Damage::kFolder:
+      return "folder";
+    case Damage::kPipe:
+      return "pipe";
+    case Damage::kSparseHuge:
+      return "sparse_huge";
+    case Damage::kHugePicture:
+      return "huge_picture";
   }
   return "?";
 }
@@ -73,15 +92,7 @@ std::vector<std::uint8_t> SmallJpeg(std::uint8_t shade) {
   for (std::size_t i = 0; i < rgb.size(); ++i) {
     rgb[i] = static_cast<std::uint8_t>(shade + (i % 3) * 40 + (i / 300));
   }
-  std::vector<std::uint8_t> jpeg;
-  stbi_write_jpg_to_func(
-      [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        auto* bytes = static_cast<std::uint8_t*>(data);
-        out->insert(out->end(), bytes, bytes + size);
-      },
-      &jpeg, kSide, kSide, 3, rgb.data(), 90);
-  return jpeg;
+  return testing::EncodeJpeg(rgb, kSide);
 }
 
 void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -126,6 +137,22 @@ class DamagedPackageTest : public MenuFixture, public ::testing::WithParamInterf
       case Damage::kMissing:
         std::filesystem::remove(path);
         return;
+      case Damage::kFolder:
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        return;
+      case Damage::kPipe:
+        std::filesystem::remove(path);
+#ifndef _WIN32
+        ASSERT_TRUE(testing::MakeFifo(path));
+#endif
+        return;
+      case Damage::kSparseHuge:
+        testing::MakeSparseFile(path, std::uintmax_t{1} << 30);
+        return;
+      case Damage::kHugePicture:
+        bytes = testing::JpegDeclaring(23000, 23000);
+        break;
       case Damage::kEmpty:
         bytes.clear();
         break;
@@ -214,25 +241,29 @@ TEST_P(DamagedPackageTest, VisitEndsWithOnlyTheMessagesMeantForIt) {
 }
 
 std::vector<Case> AllCases() {
+  // Another kind of thing by the name counts as missing where the menu first looks whether the
+  // file is there, and as damaged where it does not; a huge file counts as damaged.
   struct File {
     std::string name;
     Expected when_missing;
     Expected when_damaged;
     Expected when_truncated;
+    Expected when_other_kind;
   };
   const std::vector<File> files = {
-      {"Music/vonkel.mid", kNoBox, kMidiFailure, kMidiFailure},
-      {"Music/tune.mid", kNoBox, kNoBox, kNoBox},
-      {"fxsounds/door.wav", kNoBox, kNoBox, kNoBox},
-      {"fxsounds/language.wav", kNoBox, kNoBox, kNoBox},
-      {"fxsounds/exit.wav", kNoBox, kNoBox, kNoBox},
-      {"fxsounds/report.wav", kReportCueMissing, kNoBox, kNoBox},
-      {"Sounds-afr/m1.wav", kNoBox, kNoBox, kNoBox},
-      {"Sounds-afr/in2.wav", kNoBox, kNoBox, kNoBox},
-      {"sounds-afr/m2.wav", kNoBox, kNoBox, kNoBox},
-      {"add_A.jpg", kNoBox, PictureError("add_A.jpg"), PictureError("add_A.jpg")},
-      {"addback_A.jpg", kNoBox, PictureError("addback_A.jpg"), PictureError("addback_A.jpg")},
-      {"displaysettings.txt", kNoBox, kNoBox, kNoBox},
+      {"Music/vonkel.mid", kNoBox, kMidiFailure, kMidiFailure, kNoBox},
+      {"Music/tune.mid", kNoBox, kNoBox, kNoBox, kNoBox},
+      {"fxsounds/door.wav", kNoBox, kNoBox, kNoBox, kNoBox},
+      {"fxsounds/language.wav", kNoBox, kNoBox, kNoBox, kNoBox},
+      {"fxsounds/exit.wav", kNoBox, kNoBox, kNoBox, kNoBox},
+      {"fxsounds/report.wav", kReportCueMissing, kNoBox, kNoBox, kNoBox},
+      {"Sounds-afr/m1.wav", kNoBox, kNoBox, kNoBox, kNoBox},
+      {"Sounds-afr/in2.wav", kNoBox, kNoBox, kNoBox, kNoBox},
+      {"sounds-afr/m2.wav", kNoBox, kNoBox, kNoBox, kNoBox},
+      {"add_A.jpg", kNoBox, PictureError("add_A.jpg"), PictureError("add_A.jpg"), kNoBox},
+      {"addback_A.jpg", kNoBox, PictureError("addback_A.jpg"), PictureError("addback_A.jpg"),
+       kNoBox},
+      {"displaysettings.txt", kNoBox, kNoBox, kNoBox, kNoBox},
   };
   std::vector<Case> cases;
   for (const File& file : files) {
@@ -240,6 +271,14 @@ std::vector<Case> AllCases() {
     cases.push_back({file.name, Damage::kEmpty, file.when_damaged});
     cases.push_back({file.name, Damage::kTruncated, file.when_truncated});
     cases.push_back({file.name, Damage::kGarbage, file.when_damaged});
+    cases.push_back({file.name, Damage::kFolder, file.when_other_kind});
+#ifndef _WIN32
+    cases.push_back({file.name, Damage::kPipe, file.when_other_kind});
+#endif
+    cases.push_back({file.name, Damage::kSparseHuge, file.when_damaged});
+    if (file.name.ends_with(".jpg")) {
+      cases.push_back({file.name, Damage::kHugePicture, file.when_damaged});
+    }
   }
   return cases;
 }

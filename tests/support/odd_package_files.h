@@ -30,11 +30,8 @@ inline bool MakeFifo(const std::filesystem::path& path) {
 }
 #endif
 
-// A small, valid JPEG whose header declares `width` x `height` pixels (at most 65535 each):
-// a decoder that trusts the header asks for width x height x 4 bytes.
-inline std::vector<std::uint8_t> JpegDeclaring(int width, int height) {
-  constexpr int kSide = 16;
-  std::vector<std::uint8_t> rgb(kSide * kSide * 3, 128);
+// A square picture of `side` pixels from its RGB bytes, as a JPEG file's bytes.
+inline std::vector<std::uint8_t> EncodeJpeg(const std::vector<std::uint8_t>& rgb, int side) {
   std::vector<std::uint8_t> jpeg;
   stbi_write_jpg_to_func(
       [](void* context, void* data, int size) {
@@ -42,7 +39,16 @@ inline std::vector<std::uint8_t> JpegDeclaring(int width, int height) {
         auto* bytes = static_cast<std::uint8_t*>(data);
         out->insert(out->end(), bytes, bytes + size);
       },
-      &jpeg, kSide, kSide, 3, rgb.data(), 90);
+      &jpeg, side, side, 3, rgb.data(), 90);
+  return jpeg;
+}
+
+// A small, valid JPEG whose header declares `width` x `height` pixels (at most 65535 each):
+// a decoder that trusts the header asks for width x height x 4 bytes.
+inline std::vector<std::uint8_t> JpegDeclaring(int width, int height) {
+  constexpr int kSide = 16;
+  std::vector<std::uint8_t> jpeg =
+      EncodeJpeg(std::vector<std::uint8_t>(kSide * kSide * 3, 128), kSide);
   // The frame header (FF C0): length (2 bytes), precision (1), height (2), width (2).
   for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
