@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,40 +21,6 @@ constexpr const char* kTitle = "Vonkel Gr 0-1";
 
 void Pause(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// True once the process has ended (a zombie waiting to be collected counts as ended).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
-bool AllViewable(XSession& x, const std::vector<unsigned long>& windows) {
-  for (unsigned long w : windows) {
-    if (!x.IsViewable(w)) return false;
-  }
-  return !windows.empty();
-}
-
-bool NoneViewable(XSession& x, const std::vector<unsigned long>& windows) {
-  for (unsigned long w : windows) {
-    if (x.IsViewable(w)) return false;
-  }
-  return true;
-}
-
-// The listed clients with the program's title, in the window manager's list order.
-std::vector<unsigned long> MenuWindows(XSession& x) {
-  std::vector<unsigned long> titled;
-  const std::string quoted = "\"" + std::string(kTitle) + "\"";
-  for (unsigned long w : x.ClientWindows()) {
-    if (x.Property(w, "_NET_WM_NAME").find(quoted) != std::string::npos) titled.push_back(w);
-  }
-  return titled;
 }
 
 std::vector<unsigned long> WindowList(XSession& x, const std::string& property) {
@@ -80,17 +45,17 @@ class MenuDesktopTest : public ::testing::Test {
     x_ = std::make_unique<XSession>(XSessionOptions{.window_manager = true, .panel = true});
     ASSERT_TRUE(x_->running()) << x_->error();
     docks_ = x_->DockWindows();
-    ASSERT_TRUE(AllViewable(*x_, docks_));
+    ASSERT_TRUE(x_->AllViewable(docks_));
   }
 
   // Starts the menu and waits for its window and for the panel to be hidden.
   pid_t StartMenu() {
     const pid_t menu = x_->Start({VONKEL_EXE});
     EXPECT_GT(menu, 0);
-    EXPECT_TRUE(
-        XSession::WaitUntil([&] { return !MenuWindows(*x_).empty(); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(XSession::WaitUntil([&] { return !x_->ClientsTitled(kTitle).empty(); },
+                                    std::chrono::seconds(20)))
         << "the menu window did not appear";
-    EXPECT_TRUE(XSession::WaitUntil([&] { return NoneViewable(*x_, docks_); }));
+    EXPECT_TRUE(XSession::WaitUntil([&] { return x_->NoneViewable(docks_); }));
     return menu;
   }
 
@@ -98,13 +63,13 @@ class MenuDesktopTest : public ::testing::Test {
   void GoToNameScreen() {
     Pause(4500);
     x_->Run({"xdotool", "mousemove", "479", "274", "sleep", "0.3", "click", "1"});
-    EXPECT_TRUE(XSession::WaitUntil([&] { return MenuWindows(*x_).size() == 2; }))
+    EXPECT_TRUE(XSession::WaitUntil([&] { return x_->ClientsTitled(kTitle).size() == 2; }))
         << "the name window came up";
     Pause(500);
   }
 
   bool DesktopGivenBack() {
-    return AllViewable(*x_, docks_) && x_->PointerMapping().at(0) == 1 &&
+    return x_->AllViewable(docks_) && x_->PointerMapping().at(0) == 1 &&
            x_->PointerMapping().at(2) == 3;
   }
 
@@ -130,8 +95,8 @@ TEST_P(MenuKilledTest, KilledMenuLeavesTheDesktopAsItWas) {
     ASSERT_TRUE(XSession::WaitUntil([&] { return x_->PointerMapping().at(0) == 3; }))
         << "the left hand was chosen";
   }
-  ASSERT_FALSE(Ended(menu));
-  ASSERT_TRUE(NoneViewable(*x_, docks_));
+  ASSERT_FALSE(ProcessEnded(menu));
+  ASSERT_TRUE(x_->NoneViewable(docks_));
 
   ASSERT_EQ(::kill(menu, SIGKILL), 0);
   EXPECT_TRUE(XSession::WaitUntil([&] { return DesktopGivenBack(); }, std::chrono::seconds(2)))
@@ -153,7 +118,7 @@ TEST_F(MenuDesktopTest, CloseRequestDuringTheStartIsNeverLost) {
     ASSERT_GT(menu, 0);
     Pause(delay_ms);
     ASSERT_EQ(::kill(menu, SIGTERM), 0);
-    EXPECT_TRUE(XSession::WaitUntil([&] { return Ended(menu); }, std::chrono::seconds(15)))
+    EXPECT_TRUE(XSession::WaitUntil([&] { return ProcessEnded(menu); }, std::chrono::seconds(15)))
         << "the menu did not end";
     EXPECT_TRUE(XSession::WaitUntil([&] { return DesktopGivenBack(); }));
     x_->Stop(menu);
@@ -162,9 +127,9 @@ TEST_F(MenuDesktopTest, CloseRequestDuringTheStartIsNeverLost) {
 
 TEST_F(MenuDesktopTest, SecondStartBringsTheModalWindowForwardNotTheMenuBelowIt) {
   const pid_t menu = StartMenu();
-  const unsigned long menu_window = MenuWindows(*x_).front();
+  const unsigned long menu_window = x_->ClientsTitled(kTitle).front();
   GoToNameScreen();
-  std::vector<unsigned long> windows = MenuWindows(*x_);
+  std::vector<unsigned long> windows = x_->ClientsTitled(kTitle);
   ASSERT_EQ(windows.size(), 2u);
   const unsigned long name_window = windows[0] == menu_window ? windows[1] : windows[0];
 
@@ -198,9 +163,9 @@ TEST_F(MenuDesktopTest, HelpAndVersionAnswerWithoutTouchingTheDesktop) {
     const CommandResult result = x_->Run({VONKEL_EXE, c.argument});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output.rfind(c.expected, 0), 0u) << result.output;
-    EXPECT_TRUE(AllViewable(*x_, docks_));
+    EXPECT_TRUE(x_->AllViewable(docks_));
     EXPECT_EQ(x_->PointerMapping().at(0), 3) << "the buttons are left alone";
-    EXPECT_TRUE(MenuWindows(*x_).empty());
+    EXPECT_TRUE(x_->ClientsTitled(kTitle).empty());
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -45,15 +44,6 @@ Geometry GeometryOf(XSession& x, unsigned long window) {
 Geometry RootGeometry(XSession& x) {
   const std::string info = x.Run({"xwininfo", "-root"}).output;
   return {0, 0, Field(info, "Width"), Field(info, "Height")};
-}
-
-std::vector<unsigned long> MenuWindows(XSession& x) {
-  std::vector<unsigned long> titled;
-  const std::string quoted = "\"" + std::string(kTitle) + "\"";
-  for (unsigned long w : x.ClientWindows()) {
-    if (x.Property(w, "_NET_WM_NAME").find(quoted) != std::string::npos) titled.push_back(w);
-  }
-  return titled;
 }
 
 // Every panel window on the screen, listed by the window manager or not.
@@ -94,8 +84,8 @@ class MenuDisplaySwitchTest : public ::testing::Test {
         x_->Start({"sh", "-c", "cd \"$0\" && ALLUSERSPROFILE=\"$0/shared\" exec \"$1\"", package_,
                    VONKEL_EXE});
     EXPECT_GT(menu, 0);
-    EXPECT_TRUE(
-        XSession::WaitUntil([&] { return !MenuWindows(*x_).empty(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(XSession::WaitUntil([&] { return !x_->ClientsTitled(kTitle).empty(); },
+                                    std::chrono::seconds(20)));
     return menu;
   }
 
@@ -108,7 +98,7 @@ TEST_F(MenuDisplaySwitchTest, EveryWindowCoversTheSwitchedScreenAndThePanelStays
   const Geometry screen{0, 0, 800, 600};
   ASSERT_TRUE(XSession::WaitUntil([&] { return RootGeometry(*x_) == screen; }))
       << RootGeometry(*x_);
-  const unsigned long menu_window = MenuWindows(*x_).front();
+  const unsigned long menu_window = x_->ClientsTitled(kTitle).front();
   EXPECT_TRUE(XSession::WaitUntil([&] { return GeometryOf(*x_, menu_window) == screen; }))
       << "menu window at " << GeometryOf(*x_, menu_window);
 
@@ -116,8 +106,8 @@ TEST_F(MenuDisplaySwitchTest, EveryWindowCoversTheSwitchedScreenAndThePanelStays
   std::this_thread::sleep_for(std::chrono::milliseconds(4500));
   EXPECT_TRUE(ViewablePanels(*x_).empty()) << "no panel shows while the menu runs";
   x_->Run({"xdotool", "mousemove", "479", "274", "sleep", "0.3", "click", "1"});
-  ASSERT_TRUE(XSession::WaitUntil([&] { return MenuWindows(*x_).size() == 2; }));
-  for (unsigned long window : MenuWindows(*x_)) {
+  ASSERT_TRUE(XSession::WaitUntil([&] { return x_->ClientsTitled(kTitle).size() == 2; }));
+  for (unsigned long window : x_->ClientsTitled(kTitle)) {
     if (window == menu_window) continue;
     EXPECT_TRUE(XSession::WaitUntil([&] { return GeometryOf(*x_, window) == screen; }))
         << "name window at " << GeometryOf(*x_, window);

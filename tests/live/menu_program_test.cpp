@@ -18,20 +18,6 @@ namespace {
 
 constexpr const char* kTitle = "Vonkel Gr 0-1";
 
-bool AllViewable(XSession& x, const std::vector<unsigned long>& windows) {
-  for (unsigned long w : windows) {
-    if (!x.IsViewable(w)) return false;
-  }
-  return !windows.empty();
-}
-
-bool NoneViewable(XSession& x, const std::vector<unsigned long>& windows) {
-  for (unsigned long w : windows) {
-    if (x.IsViewable(w)) return false;
-  }
-  return true;
-}
-
 class MenuProgramTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(MenuProgramTest, SignalClosesTheMenuAndGivesTheDesktopBack) {
@@ -40,14 +26,14 @@ TEST_P(MenuProgramTest, SignalClosesTheMenuAndGivesTheDesktopBack) {
   XSession x({.window_manager = true, .panel = true});
   ASSERT_TRUE(x.running()) << x.error();
   const auto docks = x.DockWindows();
-  ASSERT_TRUE(AllViewable(x, docks));
+  ASSERT_TRUE(x.AllViewable(docks));
 
   const pid_t menu = x.Start({VONKEL_EXE});
   ASSERT_GT(menu, 0);
   ASSERT_TRUE(XSession::WaitUntil([&] { return x.ClientTitled(kTitle).has_value(); },
                                   std::chrono::seconds(20)))
       << "the menu window did not appear";
-  EXPECT_TRUE(XSession::WaitUntil([&] { return NoneViewable(x, docks); }))
+  EXPECT_TRUE(XSession::WaitUntil([&] { return x.NoneViewable(docks); }))
       << "the panel is out of sight while the menu runs";
   EXPECT_EQ(x.PointerMapping().at(0), 1) << "normal buttons while it runs";
 
@@ -68,7 +54,7 @@ TEST_P(MenuProgramTest, SignalClosesTheMenuAndGivesTheDesktopBack) {
   EXPECT_TRUE(XSession::WaitUntil([&] { return !x.ClientTitled(kTitle).has_value(); },
                                   std::chrono::seconds(10)))
       << "the menu closed on the signal";
-  EXPECT_TRUE(XSession::WaitUntil([&] { return AllViewable(x, docks); })) << "the panel came back";
+  EXPECT_TRUE(XSession::WaitUntil([&] { return x.AllViewable(docks); })) << "the panel came back";
   EXPECT_EQ(x.PointerMapping().at(0), 1) << "buttons left unswapped";
   x.Stop(menu);
 }

@@ -45,16 +45,6 @@ void PrintTo(Screen screen, std::ostream* out) {
   *out << ScreenName(screen);
 }
 
-// True once the process has ended (a zombie waiting to be collected counts as ended).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 void WritePicture(const std::filesystem::path& path, std::uint8_t shade) {
   std::vector<std::uint8_t> rgb(200 * 150 * 3, shade);
   ASSERT_NE(stbi_write_jpg(path.c_str(), 200, 150, 3, rgb.data(), 85), 0) << path;
@@ -127,7 +117,7 @@ TEST_P(MenuSignalScreensTest, SignalEndsTheMenuAndGivesTheDesktopBack) {
   const unsigned long menu_window = *x.ClientTitled(kTitle);
   const std::size_t windows_at_start = x.ClientWindows().size();
   GoTo(x, screen);
-  ASSERT_FALSE(Ended(menu)) << "the menu ended before the signal";
+  ASSERT_FALSE(ProcessEnded(menu)) << "the menu ended before the signal";
   const std::size_t windows_now = x.ClientWindows().size();
   switch (screen) {
     case Screen::kFarewell:
@@ -150,7 +140,7 @@ TEST_P(MenuSignalScreensTest, SignalEndsTheMenuAndGivesTheDesktopBack) {
   x.Run({"xmodmap", "-e", "pointer = 3 2 1"});
 
   ASSERT_EQ(::kill(menu, signal_number), 0);
-  EXPECT_TRUE(XSession::WaitUntil([&] { return Ended(menu); }, std::chrono::seconds(10)))
+  EXPECT_TRUE(XSession::WaitUntil([&] { return ProcessEnded(menu); }, std::chrono::seconds(10)))
       << "the menu did not end on the signal";
   EXPECT_FALSE(x.ClientTitled(kTitle).has_value());
   EXPECT_TRUE(XSession::WaitUntil([&] {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -139,15 +140,25 @@ TEST_F(PanelTest, PanelThatMapsItselfAgainIsHiddenAgain) {
 
   desktop.ShowTaskbarWindow(taskbar, false);
   ASSERT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
-  // What the panel itself does after a display-mode change.
+  // What the panel itself does after a display-mode change: it is hidden again by itself.
   ASSERT_TRUE(Run({"xdotool", "windowmap", HexWindowId(panel)}));
-  ASSERT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
-
-  desktop.HideTaskbarAgain();
   EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
+  desktop.HideTaskbarAgain();
+  EXPECT_FALSE(session().IsViewable(panel));
+
+  desktop.ShowTaskbarWindow(taskbar, true);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
 }
 
-TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenAgainAndShownAtTheEnd) {
+// The panel windows of tint2, mapped or not.
+std::vector<unsigned long> PanelWindows(XSession& session) {
+  std::vector<unsigned long> windows;
+  std::stringstream ids(session.Run({"xdotool", "search", "--class", "tint2"}).output);
+  for (unsigned long id; ids >> id;) windows.push_back(id);
+  return windows;
+}
+
+TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenTooAndShownAtTheEnd) {
   X11Desktop desktop(session().display());
   TaskbarHandle taskbar = desktop.FindTaskbarWindow();
   ASSERT_NE(taskbar, 0u);
@@ -155,17 +166,22 @@ TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenAgainAndShownAtTheEnd) {
   desktop.ShowTaskbarWindow(taskbar, false);
   ASSERT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(first_panel); }));
 
+  // A new panel window while the panels are hidden, as after a display-mode change.
   session().Start({"tint2", "-c", session().panel_config()});
-  std::vector<unsigned long> docks;
+  unsigned long new_panel = 0;
   ASSERT_TRUE(XSession::WaitUntil([&] {
-    docks = session().DockWindows();
-    return docks.size() == 1 && session().IsViewable(docks.front());
+    for (unsigned long window : PanelWindows(session())) {
+      if (window != first_panel && !session().Property(window, "_NET_WM_WINDOW_TYPE").empty() &&
+          session().Property(window, "_NET_WM_WINDOW_TYPE").find("DOCK") != std::string::npos) {
+        new_panel = window;
+      }
+    }
+    return new_panel != 0;
   }));
-  unsigned long new_panel = docks.front();
-  ASSERT_NE(new_panel, first_panel);
-
-  desktop.HideTaskbarAgain();
+  // Give the new panel time to map itself; it must not stay in sight.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(new_panel); }));
+  EXPECT_TRUE(session().DockWindows().empty());
 
   desktop.ShowTaskbarWindow(taskbar, true);
   EXPECT_TRUE(XSession::WaitUntil(

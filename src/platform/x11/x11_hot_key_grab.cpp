@@ -2,15 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdint>
 #include <vector>
 
 #include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_event_reader.h"
 
 namespace vonkel::platform {
 namespace {
@@ -50,27 +46,21 @@ std::vector<unsigned> LockVariants(unsigned num_lock) {
 std::unique_ptr<X11HotKeyGrab> X11HotKeyGrab::Start(const std::string& display_name) {
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (display == nullptr) return nullptr;
-  int wake_fd = eventfd(0, EFD_CLOEXEC);
-  if (wake_fd < 0) {
-    XCloseDisplay(display);
-    return nullptr;
-  }
-  std::unique_ptr<X11HotKeyGrab> grab(new X11HotKeyGrab(display, wake_fd));
+  std::unique_ptr<X11HotKeyGrab> grab(new X11HotKeyGrab(display));
   grab->Grab();
-  // From here on only the reader thread touches the connection, until the destructor joins it.
-  grab->reader_ = std::thread(&X11HotKeyGrab::DrainEvents, grab.get());
+  // From here on only the reader thread touches the connection, until the destructor stops it.
+  X11HotKeyGrab* self = grab.get();
+  grab->reader_ = std::make_unique<X11EventReader>(display, [self](const XEvent& event) {
+    if (event.type == KeyPress) self->presses_.fetch_add(1);
+  });
+  if (!grab->reader_->Start()) grab->reader_.reset();
   return grab;
 }
 
-X11HotKeyGrab::X11HotKeyGrab(_XDisplay* display, int wake_fd)
-    : display_(display), wake_fd_(wake_fd) {}
+X11HotKeyGrab::X11HotKeyGrab(_XDisplay* display) : display_(display) {}
 
 X11HotKeyGrab::~X11HotKeyGrab() {
-  std::uint64_t one = 1;
-  // An eventfd write fails only on counter overflow, which a single stop cannot cause.
-  [[maybe_unused]] ssize_t written = write(wake_fd_, &one, sizeof one);
-  if (reader_.joinable()) reader_.join();
-  close(wake_fd_);
+  reader_.reset();
   {
     X11ErrorTrap trap(display_);
     XUngrabKey(display_, AnyKey, AnyModifier, DefaultRootWindow(display_));
@@ -92,23 +82,6 @@ void X11HotKeyGrab::Grab() {
     XGrabKey(display_, z, ControlMask | alt | lock, root, False, GrabModeAsync, GrabModeAsync);
   }
   held_ = !trap.Failed();
-}
-
-void X11HotKeyGrab::DrainEvents() {
-  pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  for (;;) {
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      if (event.type == KeyPress) presses_.fetch_add(1);
-    }
-    if (poll(watched, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (watched[1].revents != 0) return;
-    if ((watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
-  }
 }
 
 }  // namespace vonkel::platform

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 struct _XDisplay;
 
 namespace vonkel::platform {
+
+class X11EventReader;
 
 class X11HotKeyGrab {
  public:
@@ -27,15 +28,13 @@ class X11HotKeyGrab {
   int presses() const { return presses_.load(); }
 
  private:
-  X11HotKeyGrab(_XDisplay* display, int wake_fd);
+  explicit X11HotKeyGrab(_XDisplay* display);
   void Grab();
-  void DrainEvents();
 
   _XDisplay* display_;
-  int wake_fd_;
   bool held_ = false;
   std::atomic<int> presses_{0};
-  std::thread reader_;
+  std::unique_ptr<X11EventReader> reader_;
 };
 
 }  // namespace vonkel::platform

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 struct _XDisplay;
 
@@ -14,6 +13,8 @@ namespace vonkel::platform {
 // Hides every client the window manager lists with window type DOCK, marking each as hidden by
 // this process. Call inside an X11ErrorTrap: a panel may quit at any time.
 void HideListedDocks(_XDisplay* display);
+
+class X11EventReader;
 
 class X11PanelWatcher {
  public:
@@ -24,12 +25,11 @@ class X11PanelWatcher {
   X11PanelWatcher& operator=(const X11PanelWatcher&) = delete;
 
  private:
-  X11PanelWatcher(_XDisplay* display, int wake_fd);
-  void Watch();
+  explicit X11PanelWatcher(_XDisplay* display);
 
   _XDisplay* display_;
-  int wake_fd_;
-  std::thread watcher_;
+  bool listed_anew_ = false;
+  std::unique_ptr<X11EventReader> reader_;
 };
 
 }  // namespace vonkel::platform

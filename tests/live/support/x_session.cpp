@@ -160,6 +160,15 @@ std::string HexWindowId(unsigned long window) {
   return text;
 }
 
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
 std::string XSession::MissingPrograms(const std::vector<std::string>& names) {
   std::string missing;
   for (const std::string& name : names) {
@@ -454,6 +463,31 @@ std::optional<unsigned long> XSession::ClientTitled(const std::string& title) {
     }
   }
   return std::nullopt;
+}
+
+std::vector<unsigned long> XSession::ClientsTitled(const std::string& title) {
+  std::vector<unsigned long> titled;
+  const std::string quoted = " = \"" + title + "\"\n";
+  for (unsigned long client : ClientWindows()) {
+    if (Property(client, "_NET_WM_NAME").find(quoted) != std::string::npos) {
+      titled.push_back(client);
+    }
+  }
+  return titled;
+}
+
+bool XSession::AllViewable(const std::vector<unsigned long>& windows) {
+  for (unsigned long window : windows) {
+    if (!IsViewable(window)) return false;
+  }
+  return !windows.empty();
+}
+
+bool XSession::NoneViewable(const std::vector<unsigned long>& windows) {
+  for (unsigned long window : windows) {
+    if (IsViewable(window)) return false;
+  }
+  return true;
 }
 
 bool XSession::IsViewable(unsigned long window) {

@@ -74,8 +74,13 @@ class XSession {
   std::vector<unsigned long> DockWindows();
   // The listed client whose _NET_WM_NAME or WM_NAME is `title`.
   std::optional<unsigned long> ClientTitled(const std::string& title);
+  // Every listed client with that title, in list order.
+  std::vector<unsigned long> ClientsTitled(const std::string& title);
   // Mapped, and every ancestor mapped too.
   bool IsViewable(unsigned long window);
+  // True when there are windows and all are viewable; true when none is viewable.
+  bool AllViewable(const std::vector<unsigned long>& windows);
+  bool NoneViewable(const std::vector<unsigned long>& windows);
   // The button codes of `xmodmap -pp`, physical button 1 first.
   std::vector<int> PointerMapping();
   // The output of `xprop -id <window> <property>`.
@@ -104,5 +109,8 @@ class XSession {
 
 // Window ids as xprop and xdotool write them: "0x600001".
 std::string HexWindowId(unsigned long window);
+
+// True once the process has ended (a zombie waiting to be collected counts as ended).
+bool ProcessEnded(pid_t pid);
 
 }  // namespace vonkel::live
