@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/sdl/sdl_session_bus.h"
+
 namespace vonkel::platform {
 
 SdlVideo::SdlVideo() {
@@ -15,6 +17,8 @@ SdlVideo::SdlVideo() {
   // The pictures are composed in software: copying them straight to the X server is quicker to
   // start and lighter than going through an OpenGL framebuffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL tries the session bus once, while the video starts; without one it gives up quickly.
+  const NoSessionBusAutolaunch no_bus_autolaunch;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("Cannot open the display: ") + SDL_GetError());
   }
