@@ -11,7 +11,7 @@
 #include "platform/posix/posix_process_launcher.h"
 #include "platform/posix/posix_system_info.h"
 #include "platform/posix/signal_watcher.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_deferred_audio.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_instance_guard.h"
@@ -32,14 +32,15 @@ int RunProgram() {
     platform::X11Desktop desktop;
     platform::X11InstanceGuard guard;
     DefineHandCursor(video);
-    platform::SdlAudio audio;
-    platform::SdlWaveOutput wave_output(audio);
-    platform::SdlMusicDevice music(
-        audio, [&app](std::function<void()> work) { app.Post(std::move(work)); });
+    platform::DeferredSdlAudio sound(
+        [&app](std::function<void()> work) { app.Post(std::move(work)); });
+    // The sound device starts once the first picture is on the screen.
+    app.Post([&sound] { sound.Open(); });
     audio::ClockSeededRandom random;
     platform::PosixProcessLauncher launcher;
     platform::XRandrDisplay display;
-    Services services{desktop, *system, wave_output, music, random, launcher, display};
+    Services services{desktop,  *system, sound.wave_output(), sound.music(), random,
+                      launcher, display};
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
     signals.SetHandler(nullptr);
     return code;
