@@ -6,7 +6,7 @@ set -euo pipefail
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-mixer-dev libstb-dev libx11-dev libxrandr-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   librsvg2-bin fonts-sil-andika fonts-liberation2 fontconfig
 )
 DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont)
