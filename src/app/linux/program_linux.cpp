@@ -1,5 +1,7 @@
 // The program entry on Linux: SDL for the windows, Xlib for the desktop, POSIX for the rest.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -21,6 +23,11 @@
 namespace vonkel::app {
 
 int RunProgram() {
+#ifdef __GLIBC__
+  // Picture-sized buffers go back to the system when freed, so a picture let go while hidden
+  // costs no memory; glibc would otherwise raise this bound to the largest buffer freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   platform::SignalWatcher signals;
   auto system = std::make_shared<platform::PosixSystemInfo>();
   platform::InstallSystemInfo(system);
