@@ -1,7 +1,7 @@
 #include "app/program_entry.h"
 
 #include "app/product.h"
-#include "menu/mainmenuunit_v2.h"
+#include "menu/menu_window.h"
 #include "ui/artwork.h"
 #include "ui/form.h"
 #include "ui/image.h"
@@ -33,9 +33,9 @@ int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceG
     guard.BringForward(kApplicationTitle);
     return 0;
   }
-  menu::Tmenuform menuform(app, services);
-  app.SetMainForm(&menuform);
-  menuform.Show();
+  menu::MenuWindow menu_window(app, services);
+  app.SetMainForm(&menu_window);
+  menu_window.Show();
   app.Run();
   return 0;
 }
