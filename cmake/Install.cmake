@@ -180,9 +180,10 @@ else()
 endif()
 # The music is played with this SoundFont, read at run time; the volume button starts pavucontrol.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont")
-# A message box for vonkel-start's errors; a window manager for the desktop session.
+# A message box for vonkel-start's errors; a window manager for the desktop session; Wine for
+# a package's activity programs made for Windows.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol, zenity | x11-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openbox")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openbox, wine")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${VONKEL_PACKAGING_DIR}/postinst ${VONKEL_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,13 +1,13 @@
 #include "ui/image.h"
 
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
 #include "app/file_names.h"
+#include "platform/package_file.h"
 #include "ui/artwork.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -98,17 +98,26 @@ Color Image::at(int x, int y) const {
 
 ImagePtr DecodeImage(std::span<const unsigned char> bytes) {
   if (bytes.empty()) throw std::runtime_error("empty picture file");
-  int width = 0, height = 0;
+  int width = 0, height = 0, channels = 0;
+  // The declared size decides before any pixel memory is taken.
+  if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                            &channels) &&
+      static_cast<std::int64_t>(width) * height > platform::kPicturePixelLimit) {
+    throw std::runtime_error("too many pixels");
+  }
   SharedPixels pixels = DecodePixels(bytes, width, height);
   return std::make_shared<Image>(width, height, std::move(pixels));
 }
 
 ImagePtr LoadImageFile(const std::string& path) {
-  std::ifstream in(app::ResolveCase(path), std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file " + path);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const platform::PackageFile file =
+      platform::ReadPackageFile(app::ResolveCase(path), platform::kPictureFileLimit);
+  if (file.status == platform::PackageFileStatus::kMissing) {
+    throw std::runtime_error("Cannot open file " + path);
+  }
   try {
-    return DecodeImage(bytes);
+    if (!file.read()) throw std::runtime_error(file.reason);
+    return DecodeImage(file.bytes);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("Cannot read the picture " + path + " (" + error.what() + ")");
   }

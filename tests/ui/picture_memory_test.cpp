@@ -11,7 +11,7 @@
 #include "ui/artwork.h"
 #include "ui/form.h"
 #include "ui/image.h"
-#include "ui/morph_button.h"
+#include "ui/fading_button.h"
 #include "ui/picture.h"
 
 namespace vonkel::ui {
@@ -109,7 +109,7 @@ TEST_F(PictureMemoryTest, APictureNoLongerDrawnIsLetGoAtTheNextPainting) {
 }
 
 TEST_F(PictureMemoryTest, AFadingButtonAtRestLeavesItsSecondPictureUndecoded) {
-  auto* button = Make<MorphButton>(&form_, "button");
+  auto* button = Make<FadingButton>(&form_, "button");
   button->SetBounds({0, 100, 100, 100});
   const ImagePtr normal = Artwork(kSmall);
   const ImagePtr lit = Artwork(kOther);

@@ -41,6 +41,9 @@ trap 'rm -rf "$work"' EXIT
 stage="$work/$folder"
 mkdir -p "$stage"
 "$root/tools/demo-package/make-demo-package.sh" "$stage" >/dev/null
+# The stand-in at every activity and report path, so the demo has programs to start.
+cmake --build "$build" -j2 --target vonkel-standin
+"$root/tools/standin/install-standins.sh" "$stage" "$build/tools/standin/vonkel-standin.exe" >/dev/null
 for target in "${targets[@]}"; do
   cp "$build/$target.exe" "$stage/"
 done
