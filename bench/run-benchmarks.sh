@@ -1,89 +1,154 @@
 #!/usr/bin/env bash
-# Measures the menu against a trivial X client (xlogo) on the same virtual display and prints a
-# table: start-up to the first mapped window and to the first painted frame, memory at the door
-# screen, idle CPU at the door screen, the intro's timing against the wall clock, and the
-# learner register's benchmark. Usage: bench/run-benchmarks.sh
+# Measures the menu against a trivial X client (xlogo) on the same virtual display, before and
+# after the changes since a reference commit, and prints one table: time to the first painted
+# frame, when the door opens, memory at the door screen with and without a Music folder, and
+# CPU use per thread while the door screen idles; then the learner register's benchmark.
+#
+# Usage: bench/run-benchmarks.sh [REFERENCE_COMMIT]   (default c13a132)
+#   BENCH_BEFORE_DIR   a source tree of the reference to build and measure as "before"
+#                      (default: build/bench-before/src, exported from git when missing)
+#   BENCH_IDLE_SECONDS how long idle CPU is measured (default 60)
+#   BENCH_STARTS       starts per program for the first-frame median (default 5)
+# Figures vary with the machine's load: compare each with xlogo's from the same run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+reference="${1:-c13a132}"
+idle_seconds="${BENCH_IDLE_SECONDS:-60}"
+starts="${BENCH_STARTS:-5}"
+
 tools/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target vonkel register_bench >/dev/null
+nice cmake --build --preset release --target vonkel frame_probe register_bench >/dev/null
+after_bin="$root/build/release/vonkel"
+probe="$root/build/release/bench/frame_probe"
+
+before_src="${BENCH_BEFORE_DIR:-$root/build/bench-before/src}"
+if [ ! -f "$before_src/CMakeLists.txt" ]; then
+  mkdir -p "$before_src"
+  git -C "$root" archive "$reference" | tar -x -C "$before_src"
+fi
+(cd "$before_src" && cmake --preset release >/dev/null &&
+  nice cmake --build --preset release --target vonkel >/dev/null)
+before_bin="$before_src/build/release/vonkel"
+
+# The package with its music, and the same without a Music folder.
 tools/demo-package/make-demo-package.sh "$root/demo" >/dev/null
-# shellcheck source=../tools/visit/lib.sh
-. tools/visit/lib.sh
+silent="$root/build/bench-silent-package"
+rm -rf "$silent"
+cp -a "$root/demo" "$silent"
+rm -rf "$silent/Music"
+work="$(mktemp -d)"
 
 read -r display pids < <(tools/xsession/start-virtual-desktop.sh)
 # shellcheck disable=SC2086
-trap 'tools/xsession/stop-virtual-desktop.sh $pids' EXIT
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy
+trap 'tools/xsession/stop-virtual-desktop.sh $pids; rm -rf "$work"' EXIT
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy ALLUSERSPROFILE="$work"
+# A plain desktop colour, so that any first picture counts as a change.
+xsetroot -solid '#336699'
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# The colour of one screen pixel, as ImageMagick writes it.
-pixel() { import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | tail -1 | awk '{print $3}'; }
-
-# Starts "$@" and prints: pid, ms to the first mapped window titled $title, ms to the first
-# frame (the pixel at $x,$y no longer black).
-measure_start() {
-  local title="$1" x="$2" y="$3"
-  shift 3
-  local start mapped=-1 painted=-1 pid
-  start=$(now_ms)
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  for _ in $(seq 1 2000); do
-    if [ "$mapped" -lt 0 ] && id=$(window_titled "$title") && xwininfo -id "$id" | grep -q IsViewable; then
-      mapped=$(($(now_ms) - start))
-    fi
-    if [ "$mapped" -ge 0 ]; then
-      case "$(pixel "$x" "$y")" in
-        "#000000"|"#000000000000"|"") ;;
-        *) painted=$(($(now_ms) - start)); break ;;
-      esac
-    fi
-  done
-  echo "$pid $mapped $painted"
-}
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 status_kb() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
-# Prints VmRSS and VmHWM (kB) of process $1, then its CPU use over 10 s in % of one core.
-measure_idle() {
-  local rss hwm t0 t1
-  rss=$(status_kb "$1" VmRSS)
-  hwm=$(status_kb "$1" VmHWM)
-  t0=$(cpu_ticks "$1"); sleep 10; t1=$(cpu_ticks "$1")
-  echo "$rss $hwm $(awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.3f", 100 * d / hz / 10}')"
+stop() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 1 100); do [ -e "/proc/$1" ] || return 0; sleep 0.05; done
+  kill -9 "$1" 2>/dev/null || true
+}
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# CPU ticks of each thread of process $1: "tid name ticks" lines.
+thread_ticks() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    awk -v tid="${task##*/}" -v name="$(tr ' ' '_' <"$task/comm")" \
+      '{sub(/^.*\) /, ""); print tid, name, $12 + $13}' "$task/stat" 2>/dev/null || true
+  done
+}
+# Prints per-thread CPU use of process $1 over $2 seconds, "name percent" lines (% of a core).
+thread_cpu() {
+  local before_file="$work/ticks.$1"
+  thread_ticks "$1" >"$before_file"
+  sleep "$2"
+  thread_ticks "$1" | awk -v hz="$(getconf CLK_TCK)" -v s="$2" '
+    NR == FNR {start[$1] = $3; next}
+    {printf "%s %.3f\n", $2, 100 * ($3 - ($1 in start ? start[$1] : 0)) / hz / s}' \
+    "$before_file" -
 }
 
-read -r xlogo_pid xlogo_mapped xlogo_painted < <(measure_start xlogo 20 20 xlogo -geometry 800x600+0+0)
-sleep 3
-read -r xlogo_rss xlogo_hwm xlogo_cpu < <(measure_idle "$xlogo_pid")
-kill "$xlogo_pid"; wait "$xlogo_pid" 2>/dev/null || true
-sleep 0.5
+# First frames: $starts starts of each program, one after the other; prints the median (ms).
+first_frame() {
+  local folder="$1" x="$2" y="$3" i pid ms
+  shift 3
+  for i in $(seq 1 "$starts"); do
+    read -r pid ms _ < <(cd "$folder" && "$probe" "$x" "$y" -- "$@")
+    stop "$pid"
+    sleep 0.5
+    echo "$ms"
+  done | median
+}
 
-cd "$root/demo"
-read -r menu_pid menu_mapped menu_painted < <(measure_start "Vonkel Gr 0-1" 400 300 "$root/build/release/vonkel")
-cd "$root"
-# The intro: the sign appears when the door opens, 1 s + 44 ticks of 50 ms + 500 ms after start.
-door_colour=$(pixel 395 250)
-intro_start=$(now_ms)
-for _ in $(seq 1 400); do
-  [ "$(pixel 395 250)" != "$door_colour" ] && break
-done
-door_open=$(($(now_ms) - intro_start + menu_painted))
+# One visit to the door screen: "door_ms rss_kB hwm_kB" on the first line, then the
+# per-thread CPU lines of $idle_seconds at the door.
+door_visit() {
+  local folder="$1" binary="$2" pid frame door rss hwm
+  read -r pid frame door < <(cd "$folder" && "$probe" 400 300 --change 395 250 -- "$binary")
+  sleep 2
+  rss=$(status_kb "$pid" VmRSS)
+  hwm=$(status_kb "$pid" VmHWM)
+  echo "$door $rss $hwm"
+  thread_cpu "$pid" "$idle_seconds"
+  stop "$pid"
+  sleep 0.5
+}
+
+echo "measuring (about $((4 * idle_seconds / 60 + 2)) minutes)..." >&2
+xlogo_frame=$(first_frame "$root" 20 20 xlogo -geometry 800x600+0+0)
+read -r xlogo_pid _ < <("$probe" 20 20 -- xlogo -geometry 800x600+0+0)
 sleep 2
-read -r menu_rss menu_hwm menu_cpu < <(measure_idle "$menu_pid")
-kill "$menu_pid"; wait "$menu_pid" 2>/dev/null || true
+xlogo_rss=$(status_kb "$xlogo_pid" VmRSS)
+xlogo_cpu=$(thread_cpu "$xlogo_pid" 10 | awk '{t += $2} END {printf "%.3f", t}')
+stop "$xlogo_pid"
+
+declare -A frame door rss_music rss_silent hwm_silent cpu_music cpu_silent threads
+for side in before after; do
+  binary="$before_bin"
+  [ "$side" = after ] && binary="$after_bin"
+  frame[$side]=$(first_frame "$root/demo" 400 300 "$binary")
+  door_visit "$root/demo" "$binary" >"$work/music.$side"
+  door_visit "$silent" "$binary" >"$work/silent.$side"
+  read -r door[$side] rss_music[$side] _ <"$work/music.$side"
+  read -r _ rss_silent[$side] hwm_silent[$side] <"$work/silent.$side"
+  cpu_music[$side]=$(tail -n +2 "$work/music.$side" | awk '{t += $2} END {printf "%.3f", t}')
+  cpu_silent[$side]=$(tail -n +2 "$work/silent.$side" | awk '{t += $2} END {printf "%.3f", t}')
+done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-printf '\n%-38s %12s %12s %8s %12s\n' "measure" "menu" "xlogo" "ratio" "target"
-printf '%-38s %12s %12s %8s %12s\n' "start-up to first mapped window (ms)" "$menu_mapped" "$xlogo_mapped" "$(ratio "$menu_mapped" "$xlogo_mapped")" "-"
-printf '%-38s %12s %12s %8s %12s\n' "start-up to first painted frame (ms)" "$menu_painted" "$xlogo_painted" "$(ratio "$menu_painted" "$xlogo_painted")" "< 100"
-printf '%-38s %12s %12s %8s %12s\n' "resident memory VmRSS (kB)" "$menu_rss" "$xlogo_rss" "$(ratio "$menu_rss" "$xlogo_rss")" "< 40960"
-printf '%-38s %12s %12s %8s %12s\n' "peak resident memory VmHWM (kB)" "$menu_hwm" "$xlogo_hwm" "$(ratio "$menu_hwm" "$xlogo_hwm")" "-"
-printf '%-38s %12s %12s %8s %12s\n' "idle CPU over 10 s (% of a core)" "$menu_cpu" "$xlogo_cpu" "-" "< 0.1"
-printf '%-38s %12s %12s %8s %12s\n' "door open after start (ms; ideal 3700)" "$door_open" "-" "-" "-"
-echo "(screen polling with ImageMagick costs 30-100 ms a look: start-up times are upper bounds)"
+row() { printf '%-44s %10s %10s %10s %8s %8s  %s\n' "$@"; }
+echo
+row "measure" "before" "after" "xlogo" "before/x" "after/x" "goal"
+row "first painted frame, median of $starts (ms)" "${frame[before]}" "${frame[after]}" \
+  "$xlogo_frame" "$(ratio "${frame[before]}" "$xlogo_frame")" \
+  "$(ratio "${frame[after]}" "$xlogo_frame")" "<= 2x xlogo"
+row "door opens after start (ms; ideal 3700)" "${door[before]}" "${door[after]}" "-" "-" "-" ""
+row "VmRSS at the door, music on (kB)" "${rss_music[before]}" "${rss_music[after]}" \
+  "$xlogo_rss" "$(ratio "${rss_music[before]}" "$xlogo_rss")" \
+  "$(ratio "${rss_music[after]}" "$xlogo_rss")" "< 32768"
+row "VmRSS at the door, no Music folder (kB)" "${rss_silent[before]}" "${rss_silent[after]}" \
+  "$xlogo_rss" "$(ratio "${rss_silent[before]}" "$xlogo_rss")" \
+  "$(ratio "${rss_silent[after]}" "$xlogo_rss")" "< 24576"
+row "VmHWM up to the door, no Music (kB)" "${hwm_silent[before]}" "${hwm_silent[after]}" \
+  "-" "-" "-" ""
+row "idle CPU over ${idle_seconds} s, music on (%)" "${cpu_music[before]}" "${cpu_music[after]}" \
+  "$xlogo_cpu" "-" "-" ""
+row "idle CPU over ${idle_seconds} s, silent (%)" "${cpu_silent[before]}" \
+  "${cpu_silent[after]}" "$xlogo_cpu" "-" "-" ""
+echo
+echo "CPU per thread at the door (% of one core over ${idle_seconds} s):"
+for side in before after; do
+  for kind in music silent; do
+    printf '  %-6s %-6s' "$side" "$kind"
+    tail -n +2 "$work/$kind.$side" | awk '{printf " %s=%s", $1, $2}'
+    echo
+  done
+done
+echo "(xlogo: first frame and memory from its own starts; its idle CPU over 10 s)"
 echo
 "$root/build/release/bench/register_bench" --benchmark_min_time=0.2

@@ -18,7 +18,7 @@ BUILD_PACKAGES=(
 # when there is no display.
 DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont
   xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev x11-apps
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-apps
   xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev
   lintian appstream man-db binutils)
 # The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine, packed

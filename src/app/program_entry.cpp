@@ -13,8 +13,9 @@ void DefineHandCursor(platform::VideoDriver& video) {
   if (ui::ArtworkBytes("menu_hand_cursor").empty()) return;
   ui::ImagePtr hand = ui::Artwork("menu_hand_cursor");
   // The fingertip of the drawing is its hot spot.
-  video.DefineCursor(platform::CursorShape::kHand, {hand->width, hand->height, hand->pixels.data()},
-                     10, 1);
+  const ui::SharedPixels pixels = hand->Pixels();
+  video.DefineCursor(platform::CursorShape::kHand, {hand->width, hand->height, pixels.get()}, 10,
+                     1);
 }
 
 void RequestMainWindowClose(ui::Application& app) {

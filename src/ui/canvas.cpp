@@ -1,5 +1,7 @@
 #include "ui/canvas.h"
 
+#include <algorithm>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
 #include "stb_image_write.h"
@@ -49,14 +51,21 @@ void Canvas::Blend(Color& dst, Color src, int opacity) {
 void Canvas::DrawImage(const Image& image, const Rect& dest, const Rect& clip, int opacity) {
   if (image.width <= 0 || image.height <= 0 || dest.empty() || opacity <= 0) return;
   const Rect r = dest.intersect(clip).intersect(bounds());
-  if (r.empty()) return;
+  if (r.empty()) {
+    // Out of this paint's way but still on the screen: kept if decoded, never decoded for it.
+    Keep(image, image.PixelsIfDecoded());
+    return;
+  }
+  const SharedPixels pixels = image.Pixels();
+  if (!pixels) return;
+  Keep(image, pixels);
   const bool unscaled = dest.width == image.width && dest.height == image.height;
   for (int y = r.top; y < r.bottom(); ++y) {
     const int sy =
         unscaled
             ? y - dest.top
             : static_cast<int>(static_cast<long long>(y - dest.top) * image.height / dest.height);
-    const Color* src_row = &image.pixels[static_cast<size_t>(sy) * image.width];
+    const Color* src_row = &pixels[static_cast<size_t>(sy) * image.width];
     Color* dst_row = &pixels_[static_cast<size_t>(y) * width_];
     for (int x = r.left; x < r.right(); ++x) {
       const int sx =
@@ -65,6 +74,13 @@ void Canvas::DrawImage(const Image& image, const Rect& dest, const Rect& clip, i
               : static_cast<int>(static_cast<long long>(x - dest.left) * image.width / dest.width);
       Blend(dst_row[x], src_row[sx], opacity);
     }
+  }
+}
+
+void Canvas::Keep(const Image& image, const SharedPixels& pixels) {
+  if (keeper_ == nullptr || !pixels || !image.decoded_on_demand()) return;
+  if (std::find(keeper_->begin(), keeper_->end(), pixels) == keeper_->end()) {
+    keeper_->push_back(pixels);
   }
 }
 

@@ -31,6 +31,10 @@ class Canvas {
   }
   void FrameRect(const Rect& area, int thickness, Color color, const Rect& clip);
 
+  // While set, the pixels of every picture drawn that is decoded on demand are added to
+  // `keeper` (once each), so that whoever paints can keep them in memory.
+  void KeepDrawnPicturesIn(std::vector<SharedPixels>* keeper) { keeper_ = keeper; }
+
   Rect bounds() const { return {0, 0, width_, height_}; }
 
   // Writes the canvas (or a part) as a PNG file; false when it cannot be written.
@@ -38,10 +42,12 @@ class Canvas {
 
  private:
   void Blend(Color& dst, Color src, int opacity);
+  void Keep(const Image& image, const SharedPixels& pixels);
 
   int width_ = 0;
   int height_ = 0;
   std::vector<Color> pixels_;
+  std::vector<SharedPixels>* keeper_ = nullptr;
 };
 
 }  // namespace vonkel::ui

@@ -1,5 +1,7 @@
 #include "ui/control.h"
 
+#include <utility>
+
 #include "ui/form.h"
 
 namespace vonkel::ui {
@@ -39,6 +41,8 @@ void Control::SetBounds(const Rect& bounds) {
 void Control::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
+  // A hidden picture takes no memory for its pixels; it is decoded again when it shows.
+  if (!visible) ReleaseShownPictures();
   // Drawn or not, the area beneath changes either way.
   if (parent_ != nullptr) {
     if (Form* f = form()) f->InvalidateArea(FormBounds());
@@ -68,6 +72,12 @@ void Control::InvalidateRect(const Rect& local) {
   f->InvalidateArea(local.offset(area.left, area.top).intersect(area));
 }
 
+void Control::ReleaseShownPictures() {
+  shown_pixels_.clear();
+  shown_pixels_.shrink_to_fit();
+  for (const auto& child : children_) child->ReleaseShownPictures();
+}
+
 void Control::Paint(Canvas&, const Rect&, const Rect&) {}
 
 void Control::PaintTree(Canvas& canvas, Point origin, const Rect& clip) {
@@ -75,7 +85,12 @@ void Control::PaintTree(Canvas& canvas, Point origin, const Rect& clip) {
   // Children are clipped to their parent, as child windows are.
   const Rect inner = area.intersect(clip);
   if (inner.empty()) return;
+  // The pictures drawn now are kept; the ones no longer drawn are let go once Paint has taken
+  // the current ones again (without decoding them twice).
+  const std::vector<SharedPixels> previous = std::exchange(shown_pixels_, {});
+  canvas.KeepDrawnPicturesIn(&shown_pixels_);
   Paint(canvas, area, inner);
+  canvas.KeepDrawnPicturesIn(nullptr);
   for (const auto& child : children_) {
     if (!child->visible_) continue;
     child->PaintTree(canvas, {origin.x + child->bounds_.left, origin.y + child->bounds_.top},

@@ -74,12 +74,16 @@ class Control {
  private:
   template <typename T, typename... Args>
   friend T* Make(Control* parent, Args&&... args);
+  // Lets go of the pictures this control and its children keep decoded for their painting.
+  void ReleaseShownPictures();
 
   Control* parent_;
   std::string name_;
   Rect bounds_;
   bool visible_ = true;
   std::vector<std::unique_ptr<Control>> children_;
+  // The decoded pixels of the pictures this control drew last, kept while it shows.
+  std::vector<SharedPixels> shown_pixels_;
 };
 
 // Creates a control as the topmost child of `parent` and returns it; the parent owns it.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -101,16 +103,14 @@ int Font::TextWidth(std::string_view text, int em_pixels) {
 void Font::DrawText(Canvas& canvas, std::string_view text, int x, int y, int em_pixels, Color color,
                     const Rect& clip) {
   const int baseline = y + Ascent(em_pixels);
-  Image glyph_image;
   for (unsigned char c : text) {
     const Glyph& glyph = GlyphFor(c, em_pixels);
     if (!glyph.coverage.empty()) {
-      glyph_image.width = glyph.width;
-      glyph_image.height = glyph.height;
-      glyph_image.pixels.resize(glyph.coverage.size());
+      std::vector<Color> pixels(glyph.coverage.size());
       for (size_t i = 0; i < glyph.coverage.size(); ++i) {
-        glyph_image.pixels[i] = (static_cast<Color>(glyph.coverage[i]) << 24) | (color & 0xFFFFFF);
+        pixels[i] = (static_cast<Color>(glyph.coverage[i]) << 24) | (color & 0xFFFFFF);
       }
+      const Image glyph_image(glyph.width, glyph.height, std::move(pixels));
       canvas.DrawImageAt(glyph_image, x + glyph.x_offset, baseline + glyph.y_offset, clip,
                          AlphaOf(color));
     }

@@ -1,5 +1,7 @@
 #include "ui/image.h"
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +17,85 @@
 
 namespace vonkel::ui {
 
+namespace {
+
+// Decodes into the decoder's own buffer and turns its RGBA bytes into colours where they lie:
+// no second picture-sized buffer is filled and copied.
+SharedPixels DecodePixels(std::span<const unsigned char> bytes, int& width, int& height) {
+  int channels = 0;
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                        &height, &channels, 4);
+  if (data == nullptr) throw std::runtime_error(stbi_failure_reason());
+  const size_t count = static_cast<size_t>(width) * height;
+  for (size_t i = 0; i < count; ++i) {
+    unsigned char* p = data + i * 4;
+    const Color color = (static_cast<Color>(p[3]) << 24) | (static_cast<Color>(p[0]) << 16) |
+                        (static_cast<Color>(p[1]) << 8) | p[2];
+    std::memcpy(p, &color, sizeof color);
+  }
+  return SharedPixels(reinterpret_cast<const Color*>(data),
+                      [](const Color* pixels) { stbi_image_free(const_cast<Color*>(pixels)); });
+}
+
+// A built-in picture's size, read from its header alone.
+ImagePtr DeferredArtwork(std::string_view name, std::span<const unsigned char> bytes) {
+  int width = 0, height = 0, channels = 0;
+  if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                            &channels) == 0) {
+    throw std::runtime_error("cannot read the built-in picture " + std::string(name) + " (" +
+                             stbi_failure_reason() + ")");
+  }
+  return std::make_shared<Image>(width, height, [bytes, width, height] {
+    int decoded_width = 0, decoded_height = 0;
+    SharedPixels pixels = DecodePixels(bytes, decoded_width, decoded_height);
+    if (decoded_width != width || decoded_height != height) {
+      throw std::runtime_error("a built-in picture decodes to another size than its header's");
+    }
+    return pixels;
+  });
+}
+
+}  // namespace
+
+Image::Image(int width, int height, std::vector<Color> pixels) : width(width), height(height) {
+  if (pixels.size() != static_cast<size_t>(width) * height) {
+    throw std::invalid_argument("a picture needs width * height pixels");
+  }
+  auto owner = std::make_shared<std::vector<Color>>(std::move(pixels));
+  kept_ = SharedPixels(owner, owner->data());
+}
+
+Image::Image(int width, int height, SharedPixels pixels)
+    : width(width), height(height), kept_(std::move(pixels)) {}
+
+Image::Image(int width, int height, Decoder decode)
+    : width(width), height(height), decode_(std::move(decode)) {}
+
+SharedPixels Image::Pixels() const {
+  std::lock_guard lock(mutex_);
+  return PixelsLocked();
+}
+
+SharedPixels Image::PixelsLocked() const {
+  if (kept_) return kept_;
+  if (SharedPixels pixels = decoded_.lock()) return pixels;
+  if (!decode_) return nullptr;
+  SharedPixels pixels = decode_();
+  decoded_ = pixels;
+  return pixels;
+}
+
+SharedPixels Image::PixelsIfDecoded() const {
+  std::lock_guard lock(mutex_);
+  return kept_ ? kept_ : decoded_.lock();
+}
+
+Color Image::at(int x, int y) const {
+  std::lock_guard lock(mutex_);
+  if (!kept_) kept_ = PixelsLocked();
+  return kept_[static_cast<size_t>(y) * width + x];
+}
+
 ImagePtr DecodeImage(std::span<const unsigned char> bytes) {
   if (bytes.empty()) throw std::runtime_error("empty picture file");
   int width = 0, height = 0, channels = 0;
@@ -24,20 +105,8 @@ ImagePtr DecodeImage(std::span<const unsigned char> bytes) {
       static_cast<std::int64_t>(width) * height > platform::kPicturePixelLimit) {
     throw std::runtime_error("too many pixels");
   }
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                        &height, &channels, 4);
-  if (data == nullptr) throw std::runtime_error(stbi_failure_reason());
-  auto image = std::make_shared<Image>();
-  image->width = width;
-  image->height = height;
-  image->pixels.resize(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < image->pixels.size(); ++i) {
-    const stbi_uc* p = data + i * 4;
-    image->pixels[i] = (static_cast<Color>(p[3]) << 24) | (static_cast<Color>(p[0]) << 16) |
-                       (static_cast<Color>(p[1]) << 8) | p[2];
-  }
-  stbi_image_free(data);
-  return image;
+  SharedPixels pixels = DecodePixels(bytes, width, height);
+  return std::make_shared<Image>(width, height, std::move(pixels));
 }
 
 ImagePtr LoadImageFile(const std::string& path) {
@@ -56,7 +125,7 @@ ImagePtr LoadImageFile(const std::string& path) {
 
 ImagePtr Artwork(std::string_view name) {
   static std::mutex mutex;
-  // Weak entries: a picture stays decoded only while some control still holds it.
+  // Weak entries: a picture stays known only while some control still holds it.
   static std::map<std::string, std::weak_ptr<const Image>, std::less<>> cache;
   std::lock_guard lock(mutex);
   if (auto it = cache.find(name); it != cache.end()) {
@@ -64,7 +133,7 @@ ImagePtr Artwork(std::string_view name) {
   }
   auto bytes = ArtworkBytes(name);
   if (bytes.empty()) throw std::runtime_error("no built-in picture " + std::string(name));
-  ImagePtr image = DecodeImage(bytes);
+  ImagePtr image = DeferredArtwork(name, bytes);
   cache[std::string(name)] = image;
   return image;
 }

@@ -51,14 +51,11 @@ class TempFolder {
 using PixelAt = std::function<ui::Color(int x, int y)>;
 
 inline ui::ImagePtr MakeImage(int width, int height, const PixelAt& pixel) {
-  auto image = std::make_shared<ui::Image>();
-  image->width = width;
-  image->height = height;
-  image->pixels.resize(static_cast<size_t>(width) * height);
+  std::vector<ui::Color> pixels(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) image->pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = pixel(x, y);
   }
-  return image;
+  return std::make_shared<ui::Image>(width, height, std::move(pixels));
 }
 
 inline ui::ImagePtr SolidImage(int width, int height, ui::Color color) {

@@ -1,5 +1,7 @@
 // The program entry on Linux: SDL for the windows, Xlib for the desktop, POSIX for the rest.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,7 +15,7 @@
 #include "platform/posix/posix_process_launcher.h"
 #include "platform/posix/posix_system_info.h"
 #include "platform/posix/signal_watcher.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_deferred_audio.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_desktop_guardian.h"
@@ -63,13 +65,14 @@ int Run(platform::X11DesktopGuardian* guardian) {
       display.set_before_apply([guardian] { guardian->DisplayModeSwitched(); });
     }
     DefineHandCursor(video);
-    platform::SdlAudio audio;
-    platform::SdlWaveOutput wave_output(audio);
-    platform::SdlMusicDevice music(
-        audio, [&app](std::function<void()> work) { app.Post(std::move(work)); });
+    platform::DeferredSdlAudio sound(
+        [&app](std::function<void()> work) { app.Post(std::move(work)); });
+    // The sound device starts once the first picture is on the screen.
+    app.Post([&sound] { sound.Open(); });
     audio::ClockSeededRandom random;
     platform::PosixProcessLauncher launcher;
-    Services services{desktop, *system, wave_output, music, random, launcher, display};
+    Services services{desktop,  *system, sound.wave_output(), sound.music(), random,
+                      launcher, display};
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
     signals.SetHandler(nullptr);
     return code;
@@ -82,6 +85,11 @@ int Run(platform::X11DesktopGuardian* guardian) {
 }  // namespace
 
 int RunProgram() {
+#ifdef __GLIBC__
+  // Picture-sized buffers go back to the system when freed, so a picture let go while hidden
+  // costs no memory; glibc would otherwise raise this bound to the largest buffer freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (!DisplayNamed() && !HeadlessDriverAsked()) {
     std::fputs("vonkel: no display to show the menu on (DISPLAY is not set)\n", stderr);
     return 1;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_window_connection.h"
 
 namespace vonkel::platform {
@@ -25,6 +26,8 @@ SdlVideo::SdlVideo(bool headless_allowed) {
   // The pictures are composed in software: copying them straight to the X server is quicker to
   // start and lighter than going through an OpenGL framebuffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL tries the session bus once, while the video starts; without one it gives up quickly.
+  const NoSessionBusAutolaunch no_bus_autolaunch;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("Cannot open the display: ") + SDL_GetError());
   }

@@ -1,0 +1,77 @@
+#include "platform/sdl/sdl_deferred_audio.h"
+
+#include <utility>
+
+namespace vonkel::platform {
+
+DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui) : post_to_ui_(std::move(post_to_ui)) {}
+
+DeferredSdlAudio::~DeferredSdlAudio() {
+  real_music_.reset();
+  real_wave_.reset();
+  audio_.reset();
+}
+
+void DeferredSdlAudio::Open() {
+  if (audio_) return;
+  audio_ = std::make_unique<SdlAudio>();
+  real_wave_ = std::make_unique<SdlWaveOutput>(*audio_);
+  real_music_ = std::make_unique<SdlMusicDevice>(*audio_, post_to_ui_);
+  // The real device's notices reach whoever listens to the stand-in.
+  real_music_->on_notify = [this] {
+    if (music_.on_notify) music_.on_notify();
+  };
+}
+
+SdlWaveOutput& DeferredSdlAudio::real_wave() {
+  Open();
+  return *real_wave_;
+}
+
+SdlMusicDevice& DeferredSdlAudio::real_music() {
+  Open();
+  return *real_music_;
+}
+
+void DeferredSdlAudio::Wave::Play(std::shared_ptr<const std::vector<std::uint8_t>> wave_file) {
+  owner_.real_wave().Play(std::move(wave_file));
+}
+
+void DeferredSdlAudio::Wave::Stop() {
+  // Nothing can sound before the device is open.
+  if (owner_.opened()) owner_.real_wave().Stop();
+}
+
+void DeferredSdlAudio::Music::Open(const std::string& path) {
+  owner_.real_music().Open(path);
+}
+
+void DeferredSdlAudio::Music::Play() {
+  owner_.real_music().Play();
+}
+
+void DeferredSdlAudio::Music::Stop() {
+  if (owner_.opened()) owner_.real_music().Stop();
+}
+
+void DeferredSdlAudio::Music::Close() {
+  if (owner_.opened()) owner_.real_music().Close();
+}
+
+void DeferredSdlAudio::Music::Rewind() {
+  owner_.real_music().Rewind();
+}
+
+bool DeferredSdlAudio::Music::IsPlaying() const {
+  return owner_.real_music().IsPlaying();
+}
+
+std::int64_t DeferredSdlAudio::Music::Position() const {
+  return owner_.real_music().Position();
+}
+
+std::int64_t DeferredSdlAudio::Music::Length() const {
+  return owner_.real_music().Length();
+}
+
+}  // namespace vonkel::platform

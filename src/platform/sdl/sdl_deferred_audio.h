@@ -1,0 +1,65 @@
+#pragma once
+// The SDL audio device and its two outputs, opened when a sound or the music is first asked
+// for rather than at start-up: the device's start comes after the first picture is shown.
+
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace vonkel::platform {
+
+class DeferredSdlAudio {
+ public:
+  explicit DeferredSdlAudio(PostToUi post_to_ui);
+  ~DeferredSdlAudio();
+  DeferredSdlAudio(const DeferredSdlAudio&) = delete;
+  DeferredSdlAudio& operator=(const DeferredSdlAudio&) = delete;
+
+  WaveOutput& wave_output() { return wave_; }
+  MusicDevice& music() { return music_; }
+  bool opened() const { return audio_ != nullptr; }
+  // Opens the device and builds the outputs, unless that was done; the outputs do it
+  // themselves when first used.
+  void Open();
+
+ private:
+  class Wave final : public WaveOutput {
+   public:
+    explicit Wave(DeferredSdlAudio& owner) : owner_(owner) {}
+    void Play(std::shared_ptr<const std::vector<std::uint8_t>> wave_file) override;
+    void Stop() override;
+
+   private:
+    DeferredSdlAudio& owner_;
+  };
+  class Music final : public MusicDevice {
+   public:
+    explicit Music(DeferredSdlAudio& owner) : owner_(owner) {}
+    void Open(const std::string& path) override;
+    void Play() override;
+    void Stop() override;
+    void Close() override;
+    void Rewind() override;
+    bool IsPlaying() const override;
+    std::int64_t Position() const override;
+    std::int64_t Length() const override;
+
+   private:
+    DeferredSdlAudio& owner_;
+  };
+
+  SdlWaveOutput& real_wave();
+  SdlMusicDevice& real_music();
+
+  PostToUi post_to_ui_;
+  Wave wave_{*this};
+  Music music_{*this};
+  // Destroyed in reverse: the outputs before the device they play on.
+  std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<SdlWaveOutput> real_wave_;
+  std::unique_ptr<SdlMusicDevice> real_music_;
+};
+
+}  // namespace vonkel::platform
