@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -88,6 +89,19 @@ class WineActivityTest : public ::testing::Test {
     return "WINEPREFIX='" + prefix_ + "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
   }
 
+  // A fresh prefix, made before the program starts so that the start itself is quick; its
+  // server and services stay (apart from the captured output) until the test ends them.
+  bool MakePrefix(XSession& x) {
+    prefix_ = x.folder() + "/wineprefix";
+    const std::string quiet = " </dev/null >/dev/null 2>&1";
+    const CommandResult made =
+        x.Run({"sh", "-c",
+               "export " + WineSettings() + "&& wineboot -i" + quiet + " && wineserver -w && " +
+                   "wineserver -p" + quiet + " && wineboot" + quiet},
+              100s);
+    return made.exit_code == 0;
+  }
+
   fs::path package_;
   std::string prefix_;
 };
@@ -95,16 +109,7 @@ class WineActivityTest : public ::testing::Test {
 TEST_F(WineActivityTest, TileStartsTheWindowsProgramWithItsOwnFolderNameAndWaitsForItsEnd) {
   XSession x({.window_manager = true});
   ASSERT_TRUE(x.running()) << x.error();
-  prefix_ = x.folder() + "/wineprefix";
-  // A fresh prefix, made before the menu starts so that the start itself is quick; its server
-  // and services stay (apart from the captured output) until the test ends them.
-  const std::string quiet = " </dev/null >/dev/null 2>&1";
-  const CommandResult made =
-      x.Run({"sh", "-c",
-             "export " + WineSettings() + "&& wineboot -i" + quiet + " && wineserver -w && " +
-                 "wineserver -p" + quiet + " && wineboot" + quiet},
-            100s);
-  ASSERT_EQ(made.exit_code, 0) << "no Wine prefix";
+  ASSERT_TRUE(MakePrefix(x)) << "no Wine prefix";
 
   const std::string log = package_.string() + "shared/standin.log";
   const std::vector<platform::WineDrive> new_prefix{{'z', ""}};
@@ -158,6 +163,52 @@ TEST_F(WineActivityTest, TileStartsTheWindowsProgramWithItsOwnFolderNameAndWaits
 
   ::kill(menu, SIGTERM);
   x.Stop(menu);
+}
+
+// Wine's command interpreter starts the stand-in and ends at once: the start still runs until
+// the stand-in has ended.
+TEST_F(WineActivityTest, StartRunsUntilTheProgramsItStartedHaveEnded) {
+  XSession x;
+  ASSERT_TRUE(x.running()) << x.error();
+  ASSERT_TRUE(MakePrefix(x)) << "no Wine prefix";
+  const std::string command = prefix_ + "/drive_c/windows/system32/cmd.exe";
+  ASSERT_TRUE(platform::IsWindowsExecutable(command));
+  const std::string log = package_.string() + "shared/standin.log";
+  const std::vector<platform::WineDrive> new_prefix{{'z', ""}};
+  const std::vector<std::pair<const char*, std::string>> settings{
+      {"DISPLAY", x.display()},
+      {"WINEPREFIX", prefix_},
+      {"WINEDEBUG", "-all"},
+      {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+      {"VONKEL_STANDIN_SECONDS", "3"},
+      {"VONKEL_STANDIN_LOG", platform::WindowsPathForm(log, new_prefix)}};
+  for (const auto& [name, value] : settings) setenv(name, value.c_str(), 1);
+
+  platform::PosixProcessLauncher launcher;
+  const std::string program =
+      platform::WindowsPathForm(package_.string() + "lees/lees.exe", new_prefix);
+  const platform::StartResult started = launcher.StartCommandLine(
+      command, "/c start \"\" \"" + program + "\" \"*anna#\"", {}, package_.string());
+  ASSERT_TRUE(started.ok) << started.error;
+  bool running_after_the_first_ended = false;
+  const bool ended = XSession::WaitUntil(
+      [&] {
+        const bool first_gone = !fs::exists("/proc/" + std::to_string(started.handle));
+        const platform::ProcessState state = launcher.Poll(started.handle);
+        if (state == platform::ProcessState::kRunning && first_gone &&
+            ProcessesMentioning("lees.exe") > 0) {
+          running_after_the_first_ended = true;
+        }
+        return state != platform::ProcessState::kRunning;
+      },
+      60s);
+  for (const auto& setting : settings) unsetenv(setting.first);
+
+  ASSERT_TRUE(ended) << "the start never ended";
+  EXPECT_EQ(launcher.Poll(started.handle), platform::ProcessState::kEnded);
+  EXPECT_NE(ReadWhole(log).find("*anna#"), std::string::npos) << "the stand-in ran";
+  EXPECT_TRUE(running_after_the_first_ended) << "the interpreter ended before the stand-in";
+  EXPECT_EQ(ProcessesMentioning("lees.exe"), 0) << "ended while the stand-in still ran";
 }
 
 TEST(WineMissingTest, WindowsProgramFailsToStartWithOneLineNamingIt) {
