@@ -11,7 +11,9 @@ BUILD_PACKAGES=(
 )
 DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont)
 TEST_PACKAGES=(xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils x11-apps
-  xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev)
+  xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev
+  # MIDI tracks from another game: the music device is tried on files nobody here wrote.
+  planetblupi-music-midi)
 # The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip)
 

@@ -52,6 +52,7 @@ void FakeMusicDevice::FinishTrack() {
 void FakeMusicDevice::Open(const std::string& path) {
   calls_.push_back("Open " + path);
   CloseFile();
+  if (no_device_text_) throw NoSoundDevice(*no_device_text_);
   if (auto failure = open_failures_.find(path); failure != open_failures_.end()) {
     throw std::runtime_error(failure->second);
   }
@@ -60,7 +61,7 @@ void FakeMusicDevice::Open(const std::string& path) {
     if (!file) throw std::runtime_error("Cannot open " + path);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
-    if (!IsCompleteMidiFile(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
+    if (!PlayableMidiData(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
   }
   open_file_ = path;
   position_ = 0;

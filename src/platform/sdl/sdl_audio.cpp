@@ -137,17 +137,23 @@ void SdlMusicDevice::PostNotice(std::uint64_t playback, bool played_out) {
 
 void SdlMusicDevice::Open(const std::string& path) {
   CloseFile();
-  if (!audio_.is_open()) throw std::runtime_error(audio_.open_error());
+  if (!audio_.is_open()) throw NoSoundDevice(audio_.open_error());
 
   // A file that cannot be read is left to SDL_mixer, whose text says why.
   if (std::ifstream file(path, std::ios::binary); file) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
-    if (!IsCompleteMidiFile(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
+    const auto midi = PlayableMidiData(bytes);
+    if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
     RequireSoundFont();
     KeepSoundFontLoaded();
+    // The synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
+    music_data_.assign(midi->begin(), midi->end());
+    music_ = Mix_LoadMUSType_RW(
+        SDL_RWFromConstMem(music_data_.data(), static_cast<int>(music_data_.size())), MUS_MID, 1);
+  } else {
+    music_ = Mix_LoadMUS(path.c_str());
   }
-  music_ = Mix_LoadMUS(path.c_str());
   if (music_ == nullptr) throw std::runtime_error(MixerError("Cannot open " + path));
 }
 
@@ -201,6 +207,7 @@ void SdlMusicDevice::CloseFile() {
   Mix_HaltMusic();
   Mix_FreeMusic(music_);
   music_ = nullptr;
+  music_data_.clear();
   paused_ = false;
   played_out_ = false;
   last_playback_ = 0;

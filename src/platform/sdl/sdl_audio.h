@@ -16,8 +16,8 @@ struct _Mix_Music;
 namespace vonkel::platform {
 
 // Opens the audio device once (44100 Hz, 16-bit, stereo) and closes it when destroyed. When no
-// device can be opened the program goes on silently: cues are skipped and opening music fails
-// with the driver's text. Outlives the outputs built on it.
+// device can be opened the program goes on silently: cues are skipped and opening music throws
+// NoSoundDevice with the driver's text. Outlives the outputs built on it.
 class SdlAudio {
  public:
   SdlAudio();
@@ -95,6 +95,8 @@ class SdlMusicDevice final : public MusicDevice {
   PostToUi post_to_ui_;
   const std::string sound_font_;
   _Mix_Music* music_ = nullptr;
+  // The MIDI data `music_` was made from, kept for as long as the mixer may read it.
+  std::vector<std::uint8_t> music_data_;
   // A silent track kept open so that FluidSynth keeps the SoundFont's samples between tracks
   // instead of reading the whole SoundFont again on every open.
   _Mix_Music* sound_font_keeper_ = nullptr;
