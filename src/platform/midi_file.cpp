@@ -135,7 +135,7 @@ class TrackReader {
 }  // namespace
 
 std::optional<double> MidiPlayingSeconds(Bytes midi) {
-  const std::optional<Bytes> data = StandardMidiData(midi);
+  const std::optional<Bytes> data = PlayableMidiData(midi);
   if (!data) return std::nullopt;
   const std::uint32_t division = BigEndian(*data, 12, 2);
   std::vector<std::pair<std::uint64_t, std::uint32_t>> tempos;  // tick, microseconds a beat

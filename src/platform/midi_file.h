@@ -15,7 +15,7 @@ namespace vonkel::platform {
 // no header, no track, or a named track cut off before its announced end.
 std::optional<std::span<const std::uint8_t>> PlayableMidiData(std::span<const std::uint8_t> bytes);
 
-// How long standard MIDI data (as PlayableMidiData yields it) plays: from its start to the end
+// How long the MIDI data of a file PlayableMidiData accepts plays: from its start to the end
 // of its longest track, following its tempo changes, in seconds. Nothing when a track's events
 // cannot be read.
 std::optional<double> MidiPlayingSeconds(std::span<const std::uint8_t> midi);
