@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/midi_file.h"
+#include "platform/package_file.h"
 
 namespace vonkel::platform {
 namespace {
@@ -166,24 +166,20 @@ void SdlMusicDevice::Open(const std::string& path) {
   CloseFile();
   if (!audio_.is_open()) throw NoSoundDevice(audio_.open_error());
 
-  // A file that cannot be read is left to SDL_mixer, whose text says why.
-  if (std::ifstream file(path, std::ios::binary); file) {
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
-    const auto midi = PlayableMidiData(bytes);
-    if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
-    RequireSoundFont();
-    KeepSoundFontLoaded();
-    // The synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
-    music_data_.assign(midi->begin(), midi->end());
-    if (const auto seconds = MidiPlayingSeconds(music_data_)) {
-      track_frames_ = std::llround(*seconds * audio_.sample_rate());
-    }
-    music_ = Mix_LoadMUSType_RW(
-        SDL_RWFromConstMem(music_data_.data(), static_cast<int>(music_data_.size())), MUS_MID, 1);
-  } else {
-    music_ = Mix_LoadMUS(path.c_str());
+  PackageFile file = ReadPackageFile(path, kSoundFileLimit);
+  if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
+  const auto midi = PlayableMidiData(file.bytes);
+  if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
+  RequireSoundFont();
+  KeepSoundFontLoaded();
+  // Played from memory: the package's storage is not read again, however slow it is. The
+  // synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
+  music_data_.assign(midi->begin(), midi->end());
+  if (const auto seconds = MidiPlayingSeconds(music_data_)) {
+    track_frames_ = std::llround(*seconds * audio_.sample_rate());
   }
+  music_ = Mix_LoadMUSType_RW(
+      SDL_RWFromConstMem(music_data_.data(), static_cast<int>(music_data_.size())), MUS_MID, 1);
   if (music_ == nullptr) throw std::runtime_error(MixerError("Cannot open " + path));
 }
 

@@ -1,0 +1,245 @@
+#include "learner/name_entry_window.h"
+
+#include <utility>
+
+#include "app/file_names.h"
+#include "app/product.h"
+#include "audio/play_cue.h"
+#include "learner/student_database.h"
+#include "ui/application.h"
+#include "ui/image.h"
+
+namespace vonkel::learner {
+namespace {
+
+constexpr ui::Rect kWindowBounds{0, 0, 800, 600};
+constexpr ui::Rect kLanguagePictureBounds{81, 136, 573, 367};
+// Cell n sits at kFirstCellLeft + kCellStep * (n - 1); the cells overlap by two pixels.
+constexpr int kFirstCellLeft = 285;
+constexpr int kCellStep = 24;
+constexpr int kCellTop = 286;
+constexpr int kCellWidth = 26;
+constexpr int kCellHeight = 28;
+constexpr int kHandButtonWidth = 47;
+constexpr int kHandButtonHeight = 34;
+
+constexpr int kBlinkIntervalMs = 500;
+constexpr int kWelcomeDelayMs = 1000;
+constexpr int kPromptDelayMs = 300;
+
+constexpr int kCodeBackspace = 8;
+constexpr int kCodeEnter = 13;
+constexpr int kFirstNameCode = 33;  // '!'
+constexpr int kLastNameCode = 127;
+
+constexpr const char* kSwapQuestionAfrikaans =
+    "Die L-Knoppie ruil die funksies van jou muis se knoppies om. Is jy seker jy wil dit doen?";
+constexpr const char* kSwapQuestionEnglish =
+    "The L-button will swap the functions of your mouse buttons. Are you sure you want to do "
+    "this?";
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+ui::Panel* MakeHandFrame(ui::Control* parent, const char* name, int left) {
+  auto* frame = ui::Make<ui::Panel>(parent, name);
+  frame->SetBounds({left, 386, 58, kHandButtonHeight});
+  frame->color = ui::kWhite;
+  return frame;
+}
+
+ui::FadingButton* MakeHandButton(ui::Panel* frame, const char* name, int left,
+                                 const char* first_picture, const char* second_picture) {
+  auto* button = ui::Make<ui::FadingButton>(frame, name);
+  button->SetBounds({left, 0, kHandButtonWidth, kHandButtonHeight});
+  button->SetPictures(ui::Artwork(first_picture), ui::Artwork(second_picture));
+  button->fade_duration_ms = 250;
+  button->cursor = platform::CursorShape::kHand;
+  return button;
+}
+
+}  // namespace
+
+NameEntryWindow::NameEntryWindow(ui::Application& app, MenuLink menu,
+                                 platform::WaveOutput& wave_output, platform::Desktop& desktop)
+    : ui::Form(app, "name_entry_window"),
+      blink_timer(app),
+      welcome_delay(app),
+      prompt_delay(app),
+      prompt_player(wave_output),
+      menu_(std::move(menu)),
+      desktop_(desktop) {
+  SetCaption(app::kApplicationTitle);
+  SetFormBounds(kWindowBounds);
+  double_buffered = true;
+  BuildControls();
+
+  blink_timer.SetInterval(kBlinkIntervalMs);
+  blink_timer.on_timer = [this] { BlinkNextCell(); };
+  welcome_delay.SetInterval(kWelcomeDelayMs);
+  welcome_delay.on_timer = [this] { WelcomeDelayElapsed(); };
+  prompt_delay.SetInterval(kPromptDelayMs);
+  prompt_delay.on_timer = [this] { PromptDelayElapsed(); };
+
+  on_activate = [this] { Shown(); };
+  on_key_press = [this](int code) { CharacterTyped(code); };
+  // Delete clears the name whatever has the focus; the window takes it for as long as it is
+  // open instead of taking it from the whole desktop.
+  on_key_down = [this](int key, unsigned modifiers) {
+    if (key == platform::kKeyDelete && modifiers == 0) DeleteKeyPressed();
+  };
+
+  blink_timer.Start();
+}
+
+NameEntryWindow::~NameEntryWindow() = default;
+
+void NameEntryWindow::BuildControls() {
+  backdrop = ui::Make<ui::Picture>(this, "backdrop");
+  backdrop->SetBounds(kWindowBounds);
+  backdrop->SetPicture(ui::Artwork("edit_backdrop"));
+
+  afrikaans_picture = ui::Make<ui::Picture>(this, "afrikaans_picture");
+  afrikaans_picture->SetBounds(kLanguagePictureBounds);
+  afrikaans_picture->SetPicture(ui::Artwork("edit_afr"));
+  english_picture = ui::Make<ui::Picture>(this, "english_picture");
+  english_picture->SetBounds(kLanguagePictureBounds);
+  english_picture->SetPicture(ui::Artwork("edit_eng"));
+
+  for (int n = 1; n <= kCellCount; ++n) {
+    auto* cell = ui::Make<ui::LetterCell>(this, "letter_cell" + std::to_string(n));
+    cell->tag = n;
+    cell->SetBounds({kFirstCellLeft + kCellStep * (n - 1), kCellTop, kCellWidth, kCellHeight});
+    cell->SetFill(ui::kWhite);
+    cells[n - 1] = cell;
+  }
+
+  left_hand_frame = MakeHandFrame(this, "left_hand_frame", 477);
+  left_hand_button =
+      MakeHandButton(left_hand_frame, "left_hand_button", 6, "edit_hand_l_1", "edit_hand_l_2");
+  left_hand_button->on_click = [this] { LeftHandButtonClicked(); };
+  right_hand_frame = MakeHandFrame(this, "right_hand_frame", 544);
+  right_hand_button =
+      MakeHandButton(right_hand_frame, "right_hand_button", 5, "edit_hand_r_1", "edit_hand_r_2");
+  right_hand_button->on_click = [this] { RightHandButtonClicked(); };
+}
+
+void NameEntryWindow::Shown() {
+  const bool english = menu_.language == 'E';
+  english_picture->SetVisible(english);
+  afrikaans_picture->SetVisible(!english);
+  welcome_delay.Start();
+  // After going back in the menu the name of the last visit comes back, ready to accept.
+  entered_name = menu_.learner_name;
+  ShowName();
+}
+
+void NameEntryWindow::CharacterTyped(int key) {
+  int code = key & 0xFF;
+  if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+
+  if (code == kCodeBackspace) {
+    if (!entered_name.empty()) entered_name.pop_back();
+  } else if (code == kCodeEnter) {
+    RightHandButtonClicked();
+    // The window is closing with the name accepted: nothing more is shown or played.
+    if (accepted_) return;
+  } else if (code >= kFirstNameCode && code <= kLastNameCode) {
+    entered_name += static_cast<char>(code);
+  }
+
+  ShowName();
+  UpdateBlinkCell();
+
+  if (entered_name.size() == 1 && !first_letter_prompt_done) {
+    first_letter_prompt_done = true;
+    PlayPrompt("in2.wav");
+  }
+}
+
+void NameEntryWindow::BlinkNextCell() {
+  UpdateBlinkCell();
+}
+
+void NameEntryWindow::WelcomeDelayElapsed() {
+  welcome_delay.Stop();
+  // The first-letter prompt may follow this welcome once more.
+  first_letter_prompt_done = false;
+  PlayPrompt("m1.wav");
+}
+
+void NameEntryWindow::PromptDelayElapsed() {
+  prompt_delay.Stop();
+  prompt_player.Play();
+}
+
+void NameEntryWindow::DeleteKeyPressed() {
+  entered_name.clear();
+  ShowName();
+  UpdateBlinkCell();
+}
+
+void NameEntryWindow::LeftHandButtonClicked() {
+  AcceptName(/*left_hand=*/true);
+}
+
+void NameEntryWindow::RightHandButtonClicked() {
+  AcceptName(/*left_hand=*/false);
+}
+
+void NameEntryWindow::AcceptName(bool left_hand) {
+  if (entered_name.empty()) return;
+  // The cells keep their colours while the question is open and the window closes.
+  blink_timer.Stop();
+  desktop_.SetMouseButtonsSwapped(false);
+  if (left_hand) {
+    ui::MessageRequest question;
+    question.kind = ui::MessageKind::kConfirmation;
+    question.caption = "Confirm";
+    question.text = menu_.language == 'A' ? kSwapQuestionAfrikaans : kSwapQuestionEnglish;
+    question.buttons = ui::MessageButtons::kYesNo;
+    question.button_captions = {"&Yes", "&No"};
+    if (app().ShowMessage(question) == ui::MessageResult::kYes) {
+      desktop_.SetMouseButtonsSwapped(true);
+    }
+  }
+
+  entered_name = app::AsciiLower(entered_name);
+  menu_.learner_name = entered_name;
+  // A register that cannot be read or written does not keep the child from going on.
+  if (FindStudent(entered_name, "", "") == kNoStudentNumber) {
+    RecordStudentResult(1, 1, entered_name, "", "");
+  }
+  accepted_ = true;
+  Close();
+}
+
+void NameEntryWindow::ShowName() {
+  if (entered_name.size() > kCellCount) entered_name.resize(kCellCount);
+  for (int n = 1; n <= kCellCount; ++n) {
+    std::string caption;
+    if (n <= static_cast<int>(entered_name.size())) {
+      const char letter = entered_name[n - 1];
+      caption = n == 1 ? AsciiUpper(letter) : letter;
+    }
+    cells[n - 1]->SetCaption(caption);
+  }
+}
+
+void NameEntryWindow::UpdateBlinkCell() {
+  const int next_free = static_cast<int>(entered_name.size()) + 1;
+  for (ui::LetterCell* cell : cells) {
+    if (cell->tag == next_free) {
+      cell->SetFill(cell->fill() == ui::kWhite ? ui::kRed : ui::kWhite);
+    } else {
+      cell->SetFill(ui::kWhite);
+    }
+  }
+}
+
+void NameEntryWindow::PlayPrompt(const char* file_name) {
+  audio::PlayCue(prompt_player, menu_.voice_folder + file_name, &prompt_delay);
+}
+
+}  // namespace vonkel::learner
