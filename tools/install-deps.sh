@@ -20,7 +20,9 @@ DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont
   xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-apps
   xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev
-  lintian appstream man-db binutils)
+  lintian appstream man-db binutils
+  # MIDI tracks from another game: the music device is tried on files nobody here wrote.
+  planetblupi-music-midi)
 # The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine, packed
 # into a zip and an installer.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip nsis)

@@ -15,7 +15,8 @@ inline constexpr const char* kOperatingSystemFolder = "/usr/bin/";
 inline constexpr const char* kSystemFolder = "/usr/local/bin/";
 
 // The path of the utility `file_name` in the first folder where `file_exists` finds it, or
-// nothing. A folder without a closing separator gets one.
+// nothing. A folder without a closing separator gets one. For "sndvol32.exe", "SndVol.exe" is
+// looked for next, in both folders again.
 std::optional<std::string> FindVolumeControl(
     const std::string& operating_system_folder, const std::string& system_folder,
     const std::function<bool(const std::string& path)>& file_exists,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/file_names.h"
+#include "platform/hidden_file.h"
 
 namespace vonkel::audio {
 namespace fs = std::filesystem;
@@ -21,10 +22,6 @@ bool MatchesMidPattern(const std::string& name) {
   return name.size() >= kExtension.size() &&
          app::AsciiLower(std::string_view(name).substr(name.size() - kExtension.size())) ==
              kExtension;
-}
-
-bool IsHidden(const std::string& name) {
-  return !name.empty() && name.front() == '.';
 }
 
 // Names of the folder's entries matching "*.mid", in the order the file system lists them.
@@ -60,10 +57,14 @@ void BackgroundMusic::StartFirstTrack() {
     try {
       music_.Open(app::ResolveCase(first_track));
       music_.Play();
+    } catch (const platform::NoSoundDevice& error) {
+      // Nothing could sound on this machine: the music files are not to blame, so none is
+      // offered for removal.
+      ReportNoSoundDevice(error);
     } catch (const std::exception&) {
       if (host_.AskConfirmation(kMidiDriverFailureText)) {
-        DeleteAllMidiFiles();
-        host_.ShowInformation(kMidiFilesRemovedText);
+        const bool all_removed = DeleteAllMidiFiles();
+        host_.ShowInformation(all_removed ? kMidiFilesRemovedText : kMidiFilesNotRemovedText);
         host_.RequestClose();
       }
     }
@@ -90,6 +91,9 @@ void BackgroundMusic::PlayRandomMusic() {
     music_.Open(app::ResolveCase(track));
     music_.Rewind();
     music_.Play();
+  } catch (const platform::NoSoundDevice& error) {
+    ReportNoSoundDevice(error);
+    music_.Close();
   } catch (const std::exception& error) {
     // Called from notices and child-program handlers, which must go on: report and stay silent.
     std::cerr << "Cannot play music file " << track << ": " << error.what() << '\n';
@@ -121,13 +125,13 @@ void BackgroundMusic::ListTracks() {
     if (musiccount_ == kMusicListCapacity) break;
     const std::string name = entry.path().filename().string();
     std::error_code error;
-    if (IsHidden(name) || !entry.is_regular_file(error)) continue;
+    if (!entry.is_regular_file(error) || platform::IsHiddenFile(entry.path())) continue;
     musiclist_[musiccount_] = name;
     ++musiccount_;
   }
 }
 
-void BackgroundMusic::DeleteAllMidiFiles() {
+bool BackgroundMusic::DeleteAllMidiFiles() {
   // Hidden and read-only files go too; a folder named like a track stays, as does anything the
   // system refuses to delete.
   for (const fs::directory_entry& entry : MidEntries(music_folder_)) {
@@ -135,6 +139,19 @@ void BackgroundMusic::DeleteAllMidiFiles() {
     if (entry.is_directory(error)) continue;
     fs::remove(entry.path(), error);
   }
+  // Listed again rather than trusting each removal's result: a read-only folder, or a file
+  // that a removal reported gone but is still there, must not be called removed.
+  for (const fs::directory_entry& entry : MidEntries(music_folder_)) {
+    std::error_code error;
+    if (!entry.is_directory(error)) return false;
+  }
+  return true;
+}
+
+void BackgroundMusic::ReportNoSoundDevice(const std::exception& error) {
+  if (told_no_sound_device_) return;
+  told_no_sound_device_ = true;
+  std::cerr << "No sound device, the music stays off: " << error.what() << '\n';
 }
 
 }  // namespace vonkel::audio

@@ -3,6 +3,7 @@
 // music folder each time one plays to its end, held back while a child program runs.
 
 #include <array>
+#include <exception>
 #include <random>
 #include <string>
 
@@ -47,6 +48,8 @@ inline constexpr const char* kMidiDriverFailureText =
     "are used for background music. Do you want to disable the music?";
 inline constexpr const char* kMidiFilesRemovedText =
     "Please re-start this program. Midi-files have been removed.";
+inline constexpr const char* kMidiFilesNotRemovedText =
+    "The music files could not be removed. Ask the administrator to remove the Music folder.";
 
 class BackgroundMusic {
  public:
@@ -56,7 +59,8 @@ class BackgroundMusic {
   BackgroundMusic(const BackgroundMusic&) = delete;
   BackgroundMusic& operator=(const BackgroundMusic&) = delete;
 
-  // Starts "vonkel.mid" when it exists; offers to remove the music files when it cannot play.
+  // Starts "vonkel.mid" when it exists; offers to remove the music files when the synthesiser
+  // cannot play it. Without a sound device it goes on silently.
   void StartFirstTrack();
   // Replaces the music by a track drawn at random, once at least two tracks are listed.
   void PlayRandomMusic();
@@ -78,7 +82,10 @@ class BackgroundMusic {
 
  private:
   void ListTracks();
-  void DeleteAllMidiFiles();
+  // True when no "*.mid" file is left afterwards.
+  bool DeleteAllMidiFiles();
+  // One line on stderr, the first time only: the menu goes on without music.
+  void ReportNoSoundDevice(const std::exception& error);
 
   platform::MusicDevice& music_;
   const std::string music_folder_;
@@ -89,6 +96,7 @@ class BackgroundMusic {
   int musiccount_ = 0;
   bool musiclisted_ = false;
   bool musicresume_ = false;
+  bool told_no_sound_device_ = false;
 };
 
 }  // namespace vonkel::audio

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,20 @@ class WaveOutput {
   virtual void Stop() = 0;
 };
 
+// Raised by MusicDevice::Open when the sound output itself is missing (no sound card, no
+// working driver): no file could play, and the music files are not to blame.
+class NoSoundDevice : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A MIDI sequencer that plays one file at a time.
 class MusicDevice {
  public:
   virtual ~MusicDevice() = default;
   // Opens a file (closing any open one first). Throws std::runtime_error carrying the
-  // driver's text when the file cannot be opened (no synthesiser, no device, damaged file).
+  // driver's text when the file cannot be opened (no synthesiser, damaged file), and
+  // NoSoundDevice when there is no sound output to play on.
   virtual void Open(const std::string& path) = 0;
   // Starts playback from the current position and returns at once.
   virtual void Play() = 0;

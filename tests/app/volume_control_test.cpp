@@ -49,5 +49,41 @@ TEST(FindVolumeControlTest, FolderWithoutClosingSeparatorGetsOne) {
   EXPECT_EQ(FindVolumeControl("/opt/nothing", NativeName("/opt/sound"), exists), wanted);
 }
 
+struct WindowsCase {
+  const char* name;
+  std::set<std::string> existing;  // package-style paths, converted to the system's own
+  std::optional<std::string> expected;
+};
+
+class FindWindowsVolumeControlTest : public ::testing::TestWithParam<WindowsCase> {};
+
+TEST_P(FindWindowsVolumeControlTest, TakesTheOldNameFirstThenTheNewOne) {
+  const auto exists = [&](const std::string& path) {
+    for (const std::string& existing : GetParam().existing) {
+      if (NativeName(existing) == path) return true;
+    }
+    return false;
+  };
+  const auto expected =
+      GetParam().expected ? std::optional(NativeName(*GetParam().expected)) : std::nullopt;
+  EXPECT_EQ(FindVolumeControl(NativeName("/windows/"), NativeName("/windows/system32/"), exists,
+                              "sndvol32.exe"),
+            expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindWindowsVolumeControlTest,
+    ::testing::Values(WindowsCase{"OldNameInSystemFolderBeatsNewNameInWindowsFolder",
+                                  {"/windows/SndVol.exe", "/windows/system32/sndvol32.exe"},
+                                  "/windows/system32/sndvol32.exe"},
+                      WindowsCase{"NewNameInWindowsFolder",
+                                  {"/windows/SndVol.exe", "/windows/system32/SndVol.exe"},
+                                  "/windows/SndVol.exe"},
+                      WindowsCase{"NewNameInSystemFolder",
+                                  {"/windows/system32/SndVol.exe"},
+                                  "/windows/system32/SndVol.exe"},
+                      WindowsCase{"Neither", {"/windows/system32/sndvol.exe.bak"}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vonkel::app

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "audio/temp_folder.h"
 #include "platform/fake/fake_audio.h"
 #include "support/file_system_text.h"
@@ -155,6 +162,13 @@ TEST_F(BackgroundMusicTest, ListingTakesOrdinaryMidFilesInAnyCaseAndSkipsHiddenO
   AddTracks({"vonkel.mid", "Song.MID", "tune.Mid", ".secret.mid", "notes.txt", "mid", "x.midi",
              "locked.mid"});
   MakeReadOnly("locked.mid");
+#ifdef _WIN32
+  // Windows hides by attribute, and counts system files as hidden too.
+  AddTracks({"hidden.mid", "system.mid"});
+  SetFileAttributesA(folder_.PathOf("hidden.mid").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(folder_.PathOf("system.mid").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesA(folder_.PathOf(".secret.mid").c_str(), FILE_ATTRIBUTE_HIDDEN);
+#endif
   std::filesystem::create_directory(folder_.PathOf("folder.mid"));
 
   music_.PlayRandomMusic();
@@ -340,13 +354,19 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredYesRemovesEveryMidFile
 
   music_.StartFirstTrack();
 
+  // Windows deletes no read-only file, so one stays there and the message says so.
+#ifdef _WIN32
+  const char* outcome = kMidiFilesNotRemovedText;
+#else
+  const char* outcome = kMidiFilesRemovedText;
+#endif
   EXPECT_EQ(host_.events, (Texts{std::string("confirm: ") + kMidiDriverFailureText,
-                                 std::string("info: ") + kMidiFilesRemovedText, "close"}));
+                                 std::string("info: ") + outcome, "close"}));
   EXPECT_TRUE(resume_during_box) << "notices arriving under the box must not start music";
   for (const char* gone : {"vonkel.mid", "a.MID", ".hidden.mid"}) {
     EXPECT_FALSE(folder_.Exists(gone)) << gone;
   }
-  // The folder's rights decide on POSIX systems; Windows deletes no read-only file.
+  // The folder's rights decide on POSIX systems.
 #ifdef _WIN32
   EXPECT_TRUE(folder_.Exists("locked.mid"));
 #else
@@ -374,6 +394,82 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredNoKeepsTheFilesAndGoes
   EXPECT_FALSE(device_.IsPlaying());
   EXPECT_EQ(ui_.pending(), 0u);
 }
+
+TEST_F(BackgroundMusicTest, WithoutSoundDeviceNothingIsAskedNothingDeletedAndOneLineReported) {
+  AddTracks({"vonkel.mid", "a.mid", "b.mid"});
+  device_.LoseSoundDevice("ALSA: no sound card");
+  host_.answer_yes = true;
+
+  ::testing::internal::CaptureStderr();
+  music_.StartFirstTrack();
+  // A report program's end tries a random track: still no device, and nothing more to say.
+  music_.set_musicresume(true);
+  music_.ResumeMusicAfterChild();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(host_.events.empty());
+  for (const char* kept : {"vonkel.mid", "a.mid", "b.mid"}) {
+    EXPECT_TRUE(folder_.Exists(kept)) << kept;
+  }
+  EXPECT_NE(report.find("ALSA: no sound card"), std::string::npos) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_FALSE(device_.IsPlaying());
+  EXPECT_FALSE(music_.musicresume());
+}
+
+#ifndef _WIN32
+// Runs `work` in a child process that may not change `folder` (as a user other than root when
+// the test runs as root, since root may delete anything) and returns what it wrote to the pipe.
+std::string RunWithReadOnlyFolder(const std::string& folder,
+                                  const std::function<std::string()>& work) {
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                  std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    const std::string result = work();
+    const ssize_t written = write(pipe_ends[1], result.data(), result.size());
+    _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
+  }
+  close(pipe_ends[1]);
+  std::string result;
+  char buffer[512];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    result.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result
+                                                       : "child failed: " + std::to_string(status);
+}
+
+TEST_F(BackgroundMusicTest, YesOnAReadOnlyMusicFolderSaysTheFilesStayedAndStillCloses) {
+  AddTracks({"vonkel.mid", "a.mid"});
+  device_.FailToOpen(folder_.PathOf("vonkel.mid"), "no synthesiser");
+  host_.answer_yes = true;
+
+  const std::string events = RunWithReadOnlyFolder(folder_.folder(), [this] {
+    music_.StartFirstTrack();
+    std::string joined;
+    for (const std::string& event : host_.events) joined += event + "\n";
+    return joined;
+  });
+
+  EXPECT_EQ(events, std::string("confirm: ") + kMidiDriverFailureText +
+                        "\ninfo: " + kMidiFilesNotRemovedText + "\nclose\n");
+  EXPECT_TRUE(folder_.Exists("vonkel.mid"));
+  EXPECT_TRUE(folder_.Exists("a.mid"));
+}
+#endif
 
 TEST_F(BackgroundMusicTest, FailedOpenOfARandomTrackIsReportedOnStderrAndLeavesThePlayerClosed) {
   AddTracks({"vonkel.mid", "a.mid", "b.mid"});

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -395,6 +396,142 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The longest stretch of silence between the first and the last sound of `samples`, in frames.
+std::size_t LongestSilenceBetweenSounds(const std::vector<int>& samples) {
+  constexpr int kSilent = 64;  // about -54 dB: what is left of a note's release and reverb
+  const auto loud = [](int sample) { return std::abs(sample) > kSilent; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (auto it = first; it < last; ++it) {
+    run = loud(*it) ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// A short first track, then the next one as the music starts it when the notice comes: the
+// listener hears no pause beyond the time the program takes to load the next track (for which
+// the first one's last notes ring on). The disk driver runs at the pace of a real device here,
+// so that loading time is heard as it would be, and is taken out of the measured silence.
+TEST_F(SdlAudioLiveTest, NextTrackFollowsAShortTrackPromptly) {
+  SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
+  audio_.reset();
+  setenv("SDL_DISKAUDIODELAY", "23", 1);  // 1024 frames at 44100 Hz
+  audio_.emplace();
+  ASSERT_TRUE(audio_->is_open()) << audio_->open_error();
+  SdlMusicDevice& music = Music();
+  const std::string first = WriteFile("first.mid", TwoNoteMidi(1));
+  const std::string next = WriteFile("next.mid", TwoNoteMidi(1));
+  music.Open(first);
+  music.Play();
+  ASSERT_TRUE(ui_.RunNext()) << "no notice after the first track";
+  ASSERT_EQ(notices_, std::vector<std::string>{"played out"});
+  const std::size_t loading_from = FramesWritten();
+  music.Close();
+  music.Open(next);
+  music.Rewind();
+  music.Play();
+  const std::size_t loading_frames = FramesWritten() - loading_from;
+  ASSERT_TRUE(ui_.RunNext()) << "no notice after the next track";
+  LetSoundRun(0.5);
+
+  const std::vector<int> output = CloseAndReadOutput();
+  const std::size_t gap = LongestSilenceBetweenSounds(output);
+  const auto milliseconds = [](std::size_t frames) {
+    return static_cast<int>(frames * 1000 / kOutputRate);
+  };
+  RecordProperty("gap_ms", milliseconds(gap));
+  RecordProperty("loading_ms", milliseconds(loading_frames));
+  std::printf("silence between the tracks: %d ms, of which loading the next: %d ms\n",
+              milliseconds(gap), milliseconds(loading_frames));
+  EXPECT_LT(gap, loading_frames + kOutputRate / 4)
+      << "silent for " << milliseconds(gap) << " ms, loading took " << milliseconds(loading_frames)
+      << " ms";
+}
+
+// Tracks of another game's Debian package, in the shapes music files take in the wild: plain,
+// wrapped in a RIFF "RMID" file, and with bytes after the last track.
+constexpr const char* kForeignMusicFolder = "/usr/share/planetblupi/music";
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Bytes RiffWrapped(const Bytes& midi) {
+  Bytes riff{'R', 'I', 'F', 'F'};
+  const auto data_size = static_cast<std::uint32_t>(midi.size());
+  PutLittleEndian(riff, 4 + 8 + data_size + (data_size & 1), 4);
+  for (char c : std::string("RMIDdata")) riff.push_back(static_cast<std::uint8_t>(c));
+  PutLittleEndian(riff, data_size, 4);
+  riff.insert(riff.end(), midi.begin(), midi.end());
+  if (data_size & 1) riff.push_back(0);
+  return riff;
+}
+
+Bytes WithTrailingBytes(Bytes midi) {
+  // What a download or a copy tool may leave behind: padding, then stray text.
+  midi.insert(midi.end(), 100, 0);
+  for (char c : std::string("\r\nEND OF FILE\x1a")) midi.push_back(static_cast<std::uint8_t>(c));
+  return midi;
+}
+
+std::vector<fs::path> ForeignTracks() {
+  std::vector<fs::path> tracks;
+  std::error_code error;
+  for (fs::directory_iterator it(kForeignMusicFolder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() == ".mid") tracks.push_back(it->path());
+  }
+  std::sort(tracks.begin(), tracks.end());
+  return tracks;
+}
+
+TEST_F(SdlAudioLiveTest, ForeignTracksOpenPlainRiffWrappedAndWithTrailingBytes) {
+  SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
+  const std::vector<fs::path> tracks = ForeignTracks();
+  if (tracks.empty()) GTEST_SKIP() << "no tracks in " << kForeignMusicFolder;
+  SdlMusicDevice& music = Music();
+  for (const fs::path& track : tracks) {
+    const Bytes plain = ReadFile(track);
+    for (const auto& [shape, bytes] :
+         {std::pair{"plain", plain}, std::pair{"riff", RiffWrapped(plain)},
+          std::pair{"trailing", WithTrailingBytes(plain)}}) {
+      SCOPED_TRACE(track.filename().string() + " " + shape);
+      EXPECT_NO_THROW(music.Open(WriteFile(std::string(shape) + ".mid", bytes)));
+    }
+  }
+  music.Close();
+}
+
+// The synthesiser itself must play what the check lets through: a wrapped or padded track
+// sounds, and goes on sounding, like the plain one.
+TEST_F(SdlAudioLiveTest, ForeignTrackIsHeardWhenRiffWrappedOrPadded) {
+  SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
+  const std::vector<fs::path> tracks = ForeignTracks();
+  if (tracks.empty()) GTEST_SKIP() << "no tracks in " << kForeignMusicFolder;
+  const Bytes plain = ReadFile(tracks.front());
+  SdlMusicDevice& music = Music();
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (const Bytes& bytes : {RiffWrapped(plain), WithTrailingBytes(plain)}) {
+    music.Open(WriteFile("track.mid", bytes));
+    const std::size_t start = FramesWritten();
+    music.Play();
+    LetSoundRun(3.0);
+    spans.emplace_back(start, FramesWritten());
+    EXPECT_TRUE(music.IsPlaying()) << "a minutes-long track ended at once";
+    music.Close();
+    LetSoundRun(0.5);
+  }
+  const std::vector<int> output = CloseAndReadOutput();
+  for (const auto& [from, to] : spans) {
+    // The second half of each span: well into the track, past any quiet opening.
+    EXPECT_GT(Peak(output, (from + to) / 2, to), 1000) << "silent from frame " << from;
+  }
+}
+
 TEST_F(SdlAudioLiveTest, MissingMusicFileFailsToOpen) {
   SdlMusicDevice& music = Music();
   EXPECT_THROW(music.Open((folder_ / "none.mid").string()), std::runtime_error);
@@ -431,7 +568,7 @@ TEST(SdlAudioWithoutDevice, GoesOnSilently) {
   try {
     music.Open("/nowhere/tune.mid");
     FAIL() << "opened music without an audio device";
-  } catch (const std::runtime_error& error) {
+  } catch (const NoSoundDevice& error) {
     EXPECT_EQ(std::string(error.what()), audio.open_error());
   }
   EXPECT_FALSE(music.IsPlaying());

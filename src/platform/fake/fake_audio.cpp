@@ -51,13 +51,14 @@ void FakeMusicDevice::FinishTrack() {
 void FakeMusicDevice::Open(const std::string& path) {
   calls_.push_back("Open " + path);
   CloseFile();
+  if (no_device_text_) throw NoSoundDevice(*no_device_text_);
   if (auto failure = open_failures_.find(path); failure != open_failures_.end()) {
     throw std::runtime_error(failure->second);
   }
   if (checks_files_) {
     const PackageFile file = ReadPackageFile(path, kSoundFileLimit);
     if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
-    if (!IsCompleteMidiFile(file.bytes)) {
+    if (!PlayableMidiData(file.bytes)) {
       throw std::runtime_error("Not a complete MIDI file: " + path);
     }
   }

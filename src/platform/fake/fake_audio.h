@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ class FakeMusicDevice : public MusicDevice {
 
   // Opening `path` (as passed to Open) fails from now on with `error_text`.
   void FailToOpen(const std::string& path, const std::string& error_text);
+  // From now on every Open fails with NoSoundDevice carrying `error_text`, as on a machine
+  // without a sound card.
+  void LoseSoundDevice(const std::string& error_text) { no_device_text_ = error_text; }
   // From now on Open reads the file and refuses one that is missing or not a complete MIDI
   // file, as a real device does.
   void CheckFilesOnOpen() { checks_files_ = true; }
@@ -94,6 +98,7 @@ class FakeMusicDevice : public MusicDevice {
   PostToUi post_to_ui_;
   std::map<std::string, std::string> open_failures_;
   bool checks_files_ = false;
+  std::optional<std::string> no_device_text_;
   std::vector<std::string> calls_;
   std::string open_file_;
   bool playing_ = false;

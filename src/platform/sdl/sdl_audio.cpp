@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
@@ -49,6 +51,10 @@ SdlAudio::SdlAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
+  Uint16 format = 0;
+  int channels = 0;
+  Mix_QuerySpec(&sample_rate_, &format, &channels);
+  frame_bytes_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
   open_ = true;
 }
 
@@ -104,10 +110,12 @@ SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string
   }
   Mix_SetSoundFonts(sound_font_.c_str());
   Mix_HookMusicFinished(&SdlMusicDevice::OnMusicFinished);
+  if (audio_.is_open()) Mix_SetPostMix(&SdlMusicDevice::OnMixed, nullptr);
 }
 
 SdlMusicDevice::~SdlMusicDevice() {
   // Unhooking takes the audio lock, so no hook call is under way once it returns.
+  if (audio_.is_open()) Mix_SetPostMix(nullptr, nullptr);
   Mix_HookMusicFinished(nullptr);
   g_music_device.store(nullptr);
   active_playback_.store(0);
@@ -115,6 +123,7 @@ SdlMusicDevice::~SdlMusicDevice() {
     Mix_HaltMusic();
     Mix_FreeMusic(music_);
   }
+  if (releasing_ != nullptr) Mix_FreeMusic(releasing_);
   if (sound_font_keeper_ != nullptr) Mix_FreeMusic(sound_font_keeper_);
 }
 
@@ -127,6 +136,24 @@ void SdlMusicDevice::OnMusicFinished() {
   if (playback != 0) device->PostNotice(playback, true);
 }
 
+void SdlMusicDevice::OnMixed(void*, std::uint8_t*, int bytes) {
+  // Audio thread, with the device locked, after each mix of the music and the cues.
+  SdlMusicDevice* device = g_music_device.load();
+  if (device == nullptr || device->audio_.frame_bytes() <= 0) return;
+  device->CountPlayedFrames(bytes / device->audio_.frame_bytes());
+}
+
+void SdlMusicDevice::CountPlayedFrames(std::int64_t frames) {
+  if (active_playback_.load() == 0) return;
+  const std::int64_t left = frames_left_.load();
+  if (left < 0) return;
+  frames_left_.store(std::max<std::int64_t>(left - frames, 0));
+  if (left > frames) return;
+  // The track has played out; its notes may ring on until the next track replaces it.
+  const std::uint64_t playback = active_playback_.exchange(0);
+  if (playback != 0) PostNotice(playback, true);
+}
+
 void SdlMusicDevice::PostNotice(std::uint64_t playback, bool played_out) {
   post_to_ui_([this, alive = alive_token_, playback, played_out] {
     if (alive.expired()) return;
@@ -137,18 +164,22 @@ void SdlMusicDevice::PostNotice(std::uint64_t playback, bool played_out) {
 
 void SdlMusicDevice::Open(const std::string& path) {
   CloseFile();
-  if (!audio_.is_open()) throw std::runtime_error(audio_.open_error());
+  if (!audio_.is_open()) throw NoSoundDevice(audio_.open_error());
 
   PackageFile file = ReadPackageFile(path, kSoundFileLimit);
   if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
-  if (!IsCompleteMidiFile(file.bytes))
-    throw std::runtime_error("Not a complete MIDI file: " + path);
+  const auto midi = PlayableMidiData(file.bytes);
+  if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
   RequireSoundFont();
   KeepSoundFontLoaded();
-  // Played from memory: the package's storage is not read again, however slow it is.
-  music_file_ = std::move(file.bytes);
+  // Played from memory: the package's storage is not read again, however slow it is. The
+  // synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
+  music_data_.assign(midi->begin(), midi->end());
+  if (const auto seconds = MidiPlayingSeconds(music_data_)) {
+    track_frames_ = std::llround(*seconds * audio_.sample_rate());
+  }
   music_ = Mix_LoadMUSType_RW(
-      SDL_RWFromConstMem(music_file_.data(), static_cast<int>(music_file_.size())), MUS_MID, 1);
+      SDL_RWFromConstMem(music_data_.data(), static_cast<int>(music_data_.size())), MUS_MID, 1);
   if (music_ == nullptr) throw std::runtime_error(MixerError("Cannot open " + path));
 }
 
@@ -170,6 +201,12 @@ void SdlMusicDevice::Play() {
   const std::uint64_t playback = next_playback_++;
   played_out_ = false;
   last_playback_ = playback;
+  // A stopped track goes on with what it had left; any other starts from the top.
+  if (!paused_) {
+    frames_left_.store(track_frames_);
+    // Ended before now, so its hook, were it to come now, would take this playback.
+    SilenceRelease();
+  }
   // Taken before the music runs, so an end that comes at once still finds it.
   active_playback_.store(playback);
   if (paused_) {
@@ -199,14 +236,32 @@ void SdlMusicDevice::Close() {
 void SdlMusicDevice::CloseFile() {
   if (music_ == nullptr) return;
   const std::uint64_t playback = active_playback_.exchange(0);
-  Mix_HaltMusic();
-  Mix_FreeMusic(music_);
+  if (playback == 0 && !paused_) {
+    // Played out (or never played): its last notes ring on while the next track loads, and
+    // stop when that one starts.
+    SilenceRelease();
+    releasing_ = music_;
+    releasing_data_ = std::move(music_data_);
+  } else {
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+  }
   music_ = nullptr;
-  music_file_ = {};
+  music_data_.clear();
+  track_frames_ = -1;
+  frames_left_.store(-1);
   paused_ = false;
   played_out_ = false;
   last_playback_ = 0;
   if (playback != 0) PostNotice(playback, false);
+}
+
+void SdlMusicDevice::SilenceRelease() {
+  // Halting calls the finished hook here, with no playback under way: no notice.
+  if (Mix_PlayingMusic() != 0 && active_playback_.load() == 0) Mix_HaltMusic();
+  if (releasing_ != nullptr) Mix_FreeMusic(releasing_);
+  releasing_ = nullptr;
+  releasing_data_.clear();
 }
 
 void SdlMusicDevice::Rewind() {
@@ -215,6 +270,7 @@ void SdlMusicDevice::Rewind() {
   if (playback != 0) {
     // MIDI cannot seek here: restart the same playback from the top, with no notice.
     Mix_HaltMusic();
+    frames_left_.store(track_frames_);
     active_playback_.store(playback);
     if (Mix_PlayMusic(music_, 0) != 0) {
       active_playback_.store(0);

@@ -16,8 +16,8 @@ struct _Mix_Music;
 namespace vonkel::platform {
 
 // Opens the audio device once (44100 Hz, 16-bit, stereo) and closes it when destroyed. When no
-// device can be opened the program goes on silently: cues are skipped and opening music fails
-// with the driver's text. Outlives the outputs built on it.
+// device can be opened the program goes on silently: cues are skipped and opening music throws
+// NoSoundDevice with the driver's text. Outlives the outputs built on it.
 class SdlAudio {
  public:
   SdlAudio();
@@ -26,11 +26,16 @@ class SdlAudio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool is_open() const { return open_; }
+  // The device's format as it was granted: frames a second and bytes a frame.
+  int sample_rate() const { return sample_rate_; }
+  int frame_bytes() const { return frame_bytes_; }
   // Why no device could be opened; empty when one is open.
   const std::string& open_error() const { return open_error_; }
 
  private:
   bool open_ = false;
+  int sample_rate_ = 0;
+  int frame_bytes_ = 0;
   std::string open_error_;
 };
 
@@ -66,6 +71,11 @@ inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb
 // Position and Length count whole tracks: the length is always 1 and the position becomes 1
 // only when the open track has played to its end (after its notice has been delivered), so a
 // stop, a close or nothing open never look like a track that played out.
+//
+// A track's end is told when the device has played the track's own length (from its ticks and
+// tempo): the synthesiser itself reports the end only seconds later, after its notes have faded
+// completely, which would leave the music silent. Its last notes ring on while the next track
+// loads, until that one starts.
 class SdlMusicDevice final : public MusicDevice {
  public:
   // Notices go through `post_to_ui`, which is also called on the audio thread with the audio
@@ -86,8 +96,12 @@ class SdlMusicDevice final : public MusicDevice {
 
  private:
   static void OnMusicFinished();
+  static void OnMixed(void* unused, std::uint8_t* stream, int bytes);
+  void CountPlayedFrames(std::int64_t frames);
   void PostNotice(std::uint64_t playback, bool played_out);
   void CloseFile();
+  // Ends the ringing of a track that played out.
+  void SilenceRelease();
   void RequireSoundFont() const;
   void KeepSoundFontLoaded();
 
@@ -95,7 +109,11 @@ class SdlMusicDevice final : public MusicDevice {
   PostToUi post_to_ui_;
   const std::string sound_font_;
   _Mix_Music* music_ = nullptr;
-  std::vector<std::uint8_t> music_file_;  // the bytes music_ plays from, read once
+  // The MIDI data `music_` was made from, kept for as long as the mixer may read it.
+  std::vector<std::uint8_t> music_data_;
+  // A closed track that played out, still sounding its last notes, and its data.
+  _Mix_Music* releasing_ = nullptr;
+  std::vector<std::uint8_t> releasing_data_;
   // A silent track kept open so that FluidSynth keeps the SoundFont's samples between tracks
   // instead of reading the whole SoundFont again on every open.
   _Mix_Music* sound_font_keeper_ = nullptr;
@@ -107,6 +125,10 @@ class SdlMusicDevice final : public MusicDevice {
   std::uint64_t next_playback_ = 1;
   // The playback the open file last started; a notice of any other is a late one.
   std::uint64_t last_playback_ = 0;
+  // Frames the open track plays before its end is told; -1 when unknown (the synthesiser's own
+  // end notice tells it then). Counted down on the audio thread while a playback is under way.
+  std::int64_t track_frames_ = -1;
+  std::atomic<std::int64_t> frames_left_{-1};
   bool paused_ = false;  // stopped part-way: Play goes on from there
   bool played_out_ = false;
 

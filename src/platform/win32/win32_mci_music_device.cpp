@@ -106,7 +106,13 @@ void Win32MciMusicDevice::Open(const std::string& path) {
   open.lpstrElementName = path.c_str();
   const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT,
                                          reinterpret_cast<DWORD_PTR>(&open));
-  if (error != 0) throw std::runtime_error(MciErrorText(error));
+  if (error != 0) {
+    // No MIDI output at all is a machine without sound, not a file the sequencer cannot play.
+    if (error == MCIERR_SEQ_NOMIDIPRESENT || midiOutGetNumDevs() == 0) {
+      throw NoSoundDevice(MciErrorText(error));
+    }
+    throw std::runtime_error(MciErrorText(error));
+  }
   device_ = open.wDeviceID;
   MCI_SET_PARMS format{};
   format.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
