@@ -1,7 +1,8 @@
 #include "app/program_entry.h"
 
 #include "app/product.h"
-#include "menu/mainmenuunit_v2.h"
+#include "menu/menu_window.h"
+#include "platform/package_file.h"
 #include "ui/artwork.h"
 #include "ui/form.h"
 #include "ui/image.h"
@@ -17,9 +18,10 @@ void DefineHandCursor(platform::VideoDriver& video) {
 }
 
 void RequestMainWindowClose(ui::Application& app) {
-  app.Post([&app] {
-    if (ui::Form* main = app.main_form()) main->Close();
-  });
+  app.RequestMainFormClose();
+  // A package file being read on the window's thread (stalled storage) would hold the close
+  // up: the read gives up, and the window thread takes the close request next.
+  platform::GiveUpPackageFileReads();
 }
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,
@@ -32,9 +34,9 @@ int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceG
     guard.BringForward(kApplicationTitle);
     return 0;
   }
-  menu::Tmenuform menuform(app, services);
-  app.SetMainForm(&menuform);
-  menuform.Show();
+  menu::MenuWindow menu_window(app, services);
+  app.SetMainForm(&menu_window);
+  menu_window.Show();
   app.Run();
   return 0;
 }

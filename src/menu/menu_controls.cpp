@@ -1,6 +1,6 @@
 // The controls of the menu window, in their stacking order from bottom to top.
 
-#include "menu/mainmenuunit_v2.h"
+#include "menu/menu_window.h"
 #include "ui/artwork.h"
 
 namespace vonkel::menu {
@@ -41,42 +41,43 @@ ui::Panel* MakePanel(ui::Control* parent, const char* name, ui::Rect bounds) {
   return panel;
 }
 
-ui::MorphButton* MakeMorphButton(ui::Control* parent, const char* name, ui::Rect bounds,
-                                 const std::string& pictures) {
-  auto* button = ui::Make<ui::MorphButton>(parent, name);
+ui::FadingButton* MakeFadingButton(ui::Control* parent, const char* name, ui::Rect bounds,
+                                   const std::string& pictures) {
+  auto* button = ui::Make<ui::FadingButton>(parent, name);
   button->SetBounds(bounds);
   button->SetPictures(BuiltIn(pictures + "_1"), BuiltIn(pictures + "_2"));
-  button->MorphRate = 250;
-  button->StretchToFit = false;
+  button->fade_duration_ms = 250;
+  button->stretch_to_fit = false;
   return button;
 }
 
 }  // namespace
 
-void Tmenuform::BuildControls() {
-  backimage = MakePicture(this, "backimage", {0, 0, 800, 600}, true, "menu_door_closed");
-  backimage->autosize = true;
-  backimage->on_mouse_move = [this](int, int) { backimageMouseMove(); };
+void MenuWindow::BuildControls() {
+  background_ = MakePicture(this, "background", {0, 0, 800, 600}, true, "menu_door_closed");
+  background_->autosize = true;
+  background_->on_mouse_move = [this](int, int) { PointerOverBackground(); };
 
   // The intro figure; its own frame animation is off, so its first frame shows.
-  AnimateIm = MakePicture(this, "AnimateIm", {768, 280, 211, 319}, false);
-  AnimateIm->autosize = true;
-  AnimateIm->SetPicture(BuiltIn("menu_walker"));
+  walking_figure_ = MakePicture(this, "walking_figure", {768, 280, 211, 319}, false);
+  walking_figure_->autosize = true;
+  walking_figure_->SetPicture(BuiltIn("menu_walker"));
 
   // Holders of the other backgrounds: never shown, only copied into backimage.
-  dooropenimage = MakePicture(this, "dooropenimage", {320, 0, 73, 57}, false, "menu_door_open");
-  blankwall = MakePicture(this, "blankwall", {264, 0, 49, 57}, false, "menu_wall");
+  open_door_picture_ =
+      MakePicture(this, "open_door_picture", {320, 0, 73, 57}, false, "menu_door_open");
+  wall_picture_ = MakePicture(this, "wall_picture", {264, 0, 49, 57}, false, "menu_wall");
 
-  mutebut = MakePicture(this, "mutebut", {3, 8, 40, 40}, false, "menu_volume");
-  mutebut->autosize = true;
-  mutebut->cursor = platform::CursorShape::kHand;
-  mutebut->on_click = [this] { mutebutClick(); };
+  volume_button_ = MakePicture(this, "volume_button", {3, 8, 40, 40}, false, "menu_volume");
+  volume_button_->autosize = true;
+  volume_button_->cursor = platform::CursorShape::kHand;
+  volume_button_->on_click = [this] { VolumeButtonClicked(); };
 
-  optionspanel = MakePanel(this, "optionspanel", {96, 141, 617, 362});
-  afroptionspanel =
-      MakePicture(optionspanel, "afroptionspanel", {0, 0, 617, 362}, false, "menu_tiles_afr", true);
-  engoptionspanel =
-      MakePicture(optionspanel, "engoptionspanel", {0, 0, 617, 362}, false, "menu_tiles_eng", true);
+  tiles_panel_ = MakePanel(this, "tiles_panel", {96, 141, 617, 362});
+  afrikaans_tiles_ =
+      MakePicture(tiles_panel_, "afrikaans_tiles", {0, 0, 617, 362}, false, "menu_tiles_afr", true);
+  english_tiles_ =
+      MakePicture(tiles_panel_, "english_tiles", {0, 0, 617, 362}, false, "menu_tiles_eng", true);
   const ui::Rect highlight[7] = {{},
                                  {1, 0, 203, 179},
                                  {207, 0, 204, 178},
@@ -85,9 +86,10 @@ void Tmenuform::BuildControls() {
                                  {205, 181, 205, 180},
                                  {412, 182, 204, 179}};
   for (int t = 1; t <= 6; ++t) {
-    const std::string name = "pic" + std::to_string(t);
-    pic[t] = MakePicture(optionspanel, name.c_str(), highlight[t], false, "menu_" + name, true);
-    pic[t]->tag = t;
+    const std::string name = "tile_highlight" + std::to_string(t);
+    tile_highlight_[t] = MakePicture(tiles_panel_, name.c_str(), highlight[t], false,
+                                     "menu_pic" + std::to_string(t), true);
+    tile_highlight_[t]->tag = t;
   }
   const ui::Rect click_area[7] = {{},
                                   {1, 1, 201, 177},
@@ -97,44 +99,45 @@ void Tmenuform::BuildControls() {
                                   {208, 193, 201, 177},
                                   {416, 185, 201, 177}};
   for (int t = 1; t <= 6; ++t) {
-    const std::string name = "Image" + std::to_string(t + 4);
-    tile[t] = MakeClickArea(optionspanel, name.c_str(), click_area[t], t);
-    ui::Control* sender = tile[t];
-    tile[t]->on_mouse_move = [this, sender](int, int) { Image5MouseMove(sender); };
-    tile[t]->on_click = [this, t] { TileClick(t); };
-    tile[t]->on_double_click = [this, t] { TileClick(t); };
+    const std::string name = "tile" + std::to_string(t);
+    tile_area_[t] = MakeClickArea(tiles_panel_, name.c_str(), click_area[t], t);
+    tile_area_[t]->on_mouse_move = [this, t](int, int) { PointerOverTile(t); };
+    tile_area_[t]->on_click = [this, t] { TileClicked(t); };
+    tile_area_[t]->on_double_click = [this, t] { TileClicked(t); };
   }
 
-  arrowpanel = MakePanel(this, "arrowpanel", {202, 211, 387, 127});
-  Image4 = MakePicture(arrowpanel, "Image4", {0, 0, 387, 127}, true, "menu_sign", true);
-  pylglowlinks =
-      MakePicture(arrowpanel, "pylglowlinks", {0, 0, 387, 127}, false, "menu_sign_glow_left", true);
-  pylglowregs =
-      MakePicture(arrowpanel, "pylglowregs", {0, 0, 387, 127}, false, "menu_sign_glow_right", true);
-  pylkiesregs = MakeClickArea(arrowpanel, "pylkiesregs", {184, 15, 187, 97});
-  pylkiesregs->on_mouse_move = [this](int, int) { pylkiesregsMouseMove(); };
-  pylkiesregs->on_click = [this] { pylkiesregsClick(); };
-  pylkiesregs->on_double_click = [this] { pylkiesregsClick(); };
-  pylkieslinks = MakeClickArea(arrowpanel, "pylkieslinks", {13, 15, 162, 97});
-  pylkieslinks->on_mouse_move = [this](int, int) { pylkieslinksMouseMove(); };
-  pylkieslinks->on_click = [this] { pylkieslinksClick(); };
-  pylkieslinks->on_double_click = [this] { pylkieslinksClick(); };
+  sign_panel_ = MakePanel(this, "sign_panel", {202, 211, 387, 127});
+  sign_ = MakePicture(sign_panel_, "sign", {0, 0, 387, 127}, true, "menu_sign", true);
+  left_arrow_glow_ = MakePicture(sign_panel_, "left_arrow_glow", {0, 0, 387, 127}, false,
+                                 "menu_sign_glow_left", true);
+  right_arrow_glow_ = MakePicture(sign_panel_, "right_arrow_glow", {0, 0, 387, 127}, false,
+                                  "menu_sign_glow_right", true);
+  right_arrow_ = MakeClickArea(sign_panel_, "right_arrow", {184, 15, 187, 97});
+  right_arrow_->on_mouse_move = [this](int, int) { PointerOverRightArrow(); };
+  right_arrow_->on_click = [this] { RightArrowClicked(); };
+  right_arrow_->on_double_click = [this] { RightArrowClicked(); };
+  left_arrow_ = MakeClickArea(sign_panel_, "left_arrow", {13, 15, 162, 97});
+  left_arrow_->on_mouse_move = [this](int, int) { PointerOverLeftArrow(); };
+  left_arrow_->on_click = [this] { LeftArrowClicked(); };
+  left_arrow_->on_double_click = [this] { LeftArrowClicked(); };
 
-  backbutpanel = MakePanel(this, "backbutpanel", {588, 21, 113, 101});
-  BSMorphButton3 = MakeMorphButton(backbutpanel, "BSMorphButton3", {0, 1, 113, 100}, "menu_back");
-  BSMorphButton3->on_click = [this] { BSMorphButton3Click(); };
+  back_button_panel_ = MakePanel(this, "back_button_panel", {588, 21, 113, 101});
+  back_button_ = MakeFadingButton(back_button_panel_, "back_button", {0, 1, 113, 100}, "menu_back");
+  back_button_->on_click = [this] { BackButtonClicked(); };
 
-  reportbutpanel = MakePanel(this, "reportbutpanel", {107, 21, 113, 101});
-  reportbut = MakeMorphButton(reportbutpanel, "reportbut", {0, 1, 113, 100}, "menu_report");
-  reportbut->on_click = [this] { reportbutClick(); };
+  activity_report_panel_ = MakePanel(this, "activity_report_panel", {107, 21, 113, 101});
+  activity_report_button_ = MakeFadingButton(activity_report_panel_, "activity_report_button",
+                                             {0, 1, 113, 100}, "menu_report");
+  activity_report_button_->on_click = [this] { ReportButtonClicked(); };
 
-  reportpanel2 = MakePanel(this, "reportpanel2", {269, 392, 88, 77});
-  verslagbut2 = MakeMorphButton(reportpanel2, "verslagbut2", {0, 1, 88, 76}, "menu_report_small");
-  verslagbut2->on_click = [this] { verslagbut2Click(); };
+  door_report_panel_ = MakePanel(this, "door_report_panel", {269, 392, 88, 77});
+  door_report_button_ = MakeFadingButton(door_report_panel_, "door_report_button", {0, 1, 88, 76},
+                                         "menu_report_small");
+  door_report_button_->on_click = [this] { ReportButtonClicked(); };
 
-  exitpanel = MakePanel(this, "exitpanel", {429, 392, 88, 77});
-  exitbut = MakeMorphButton(exitpanel, "exitbut", {0, 2, 88, 75}, "menu_exit");
-  exitbut->on_click = [this] { exitbutClick(); };
+  exit_panel_ = MakePanel(this, "exit_panel", {429, 392, 88, 77});
+  exit_button_ = MakeFadingButton(exit_panel_, "exit_button", {0, 2, 88, 75}, "menu_exit");
+  exit_button_->on_click = [this] { ExitButtonClicked(); };
 }
 
 }  // namespace vonkel::menu

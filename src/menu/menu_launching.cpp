@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "app/file_names.h"
 #include "app/volume_control.h"
-#include "menu/mainmenuunit_v2.h"
+#include "menu/menu_window.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {
@@ -26,66 +26,59 @@ constexpr Activity kActivities[7] = {
 constexpr const char* kReportProgram = "report\\report.exe";
 }  // namespace
 
-void Tmenuform::TileClick(int tag) {
-  pendingactivity = language == 'A' ? kActivities[tag].afrikaans : kActivities[tag].english;
+void MenuWindow::TileClicked(int tile) {
+  pending_activity_ = language_ == 'A' ? kActivities[tile].afrikaans : kActivities[tile].english;
   // A second click within the delay does not restart it: the last tile clicked wins.
-  executetimer.Start();
+  launch_delay_.Start();
 }
 
-void Tmenuform::executetimerTimer() {
-  executetimer.Stop();
-  LaunchActivity(pendingactivity);
+void MenuWindow::LaunchDelayElapsed() {
+  launch_delay_.Stop();
+  LaunchActivity(pending_activity_);
 }
 
-void Tmenuform::LaunchActivity(const std::string& relative_path) {
-  if (childbusy) return;
+void MenuWindow::LaunchActivity(const std::string& relative_path) {
+  if (child_running_) return;
   PauseMusicForChild();
-  AppExe.Command = appfolder + app::NativeName(relative_path);
-  AppExe.Parameters = app::ActivityCommandLine(appfolder, learnername);
-  AppExe.StartProgram();
+  child_starter_.Command = folders_.appfolder + app::NativeName(relative_path);
+  child_starter_.Parameters = app::ActivityCommandLine(folders_.appfolder, learner_name_);
+  child_starter_.StartProgram();
 }
 
-void Tmenuform::reportbutClick() {
-  StartReport();
-}
-
-void Tmenuform::verslagbut2Click() {
-  StartReport();
-}
-
-void Tmenuform::StartReport() {
-  if (childbusy) return;
+// Both report buttons, on the door screen and on the activity screen.
+void MenuWindow::ReportButtonClicked() {
+  if (child_running_) return;
   // Loaded without looking first: a missing cue ends the click with the file-open error.
-  sound.LoadFromFile(fxfolder + "report.wav");
-  sound.Play();
+  cue_player_.LoadFromFile(folders_.fxfolder + "report.wav");
+  cue_player_.Play();
   if (music_) music_->set_musicresume(true);
-  AppExe.Command = appfolder + app::NativeName(kReportProgram);
-  AppExe.Parameters = app::ReportCommandLine(appfolder, learnername, language);
-  AppExe.StartProgram();
+  child_starter_.Command = folders_.appfolder + app::NativeName(kReportProgram);
+  child_starter_.Parameters = app::ReportCommandLine(folders_.appfolder, learner_name_, language_);
+  child_starter_.StartProgram();
 }
 
-void Tmenuform::AppExeAfterStart() {
-  childbusy = true;
+void MenuWindow::ChildStarted() {
+  child_running_ = true;
   Minimize();
 }
 
-void Tmenuform::RestoreAndRepaint() {
+void MenuWindow::RestoreAndRepaint() {
   Restore();
   InvalidateAll();
   PaintDirty();
 }
 
-void Tmenuform::AppExeFinished() {
-  childbusy = false;
+void MenuWindow::ChildEnded() {
+  child_running_ = false;
   RestoreAndRepaint();
   ResumeMusicAfterChild();
 }
 
-void Tmenuform::AppExeError() {
-  AppExeFinished();
+void MenuWindow::ChildFailedToStart() {
+  ChildEnded();
 }
 
-void Tmenuform::mutebutClick() {
+void MenuWindow::VolumeButtonClicked() {
   const auto found = app::FindVolumeControl(
       app::WithTrailingSeparator(services_.operating_system_folder),
       app::WithTrailingSeparator(services_.system_folder),
@@ -99,20 +92,20 @@ void Tmenuform::mutebutClick() {
     app().ShowMessage(message);
     return;
   }
-  if (volumebusy) {
+  if (volume_control_running_) {
     message.kind = ui::MessageKind::kInformation;
     message.text = "Volume control allready loaded!";
     app().ShowMessage(message);
     return;
   }
   Minimize();
-  volumebusy = true;
-  volstarter.Command = *found;
-  volstarter.StartProgram();
+  volume_control_running_ = true;
+  volume_control_starter_.Command = *found;
+  volume_control_starter_.StartProgram();
 }
 
-void Tmenuform::volstarterFinished() {
-  volumebusy = false;
+void MenuWindow::VolumeControlEnded() {
+  volume_control_running_ = false;
   RestoreAndRepaint();
 }
 

@@ -1,32 +1,32 @@
 // The music operations of the menu window and what the music needs of it.
 
-#include "menu/mainmenuunit_v2.h"
+#include "menu/menu_window.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {
 
-void Tmenuform::StartFirstTrack() {
+void MenuWindow::StartFirstTrack() {
   if (!music_) {
     audio::MusicHost& host = *this;
-    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, musicfolder, host,
+    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, folders_.musicfolder, host,
                                                       services_.random);
   }
   music_->StartFirstTrack();
 }
 
-void Tmenuform::PlayRandomMusic() {
+void MenuWindow::PlayRandomMusic() {
   if (music_) music_->PlayRandomMusic();
 }
 
-void Tmenuform::PauseMusicForChild() {
+void MenuWindow::PauseMusicForChild() {
   if (music_) music_->PauseMusicForChild();
 }
 
-void Tmenuform::ResumeMusicAfterChild() {
+void MenuWindow::ResumeMusicAfterChild() {
   if (music_) music_->ResumeMusicAfterChild();
 }
 
-bool Tmenuform::AskConfirmation(const std::string& text) {
+bool MenuWindow::AskConfirmation(const std::string& text) {
   ui::MessageRequest request;
   request.kind = ui::MessageKind::kConfirmation;
   request.caption = app().title;
@@ -35,7 +35,7 @@ bool Tmenuform::AskConfirmation(const std::string& text) {
   return app().ShowMessage(request) == ui::MessageResult::kYes;
 }
 
-void Tmenuform::ShowInformation(const std::string& text) {
+void MenuWindow::ShowInformation(const std::string& text) {
   ui::MessageRequest request;
   request.kind = ui::MessageKind::kInformation;
   request.caption = app().title;
@@ -43,7 +43,7 @@ void Tmenuform::ShowInformation(const std::string& text) {
   app().ShowMessage(request);
 }
 
-void Tmenuform::RequestClose() {
+void MenuWindow::RequestClose() {
   // The close takes effect once the activation handler has finished its last step.
   app().Post([this] { Close(); });
 }

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "app/file_names.h"
-#include "farewell/advertunit.h"
-#include "learner/editunit.h"
-#include "menu/mainmenuunit_v2.h"
+#include "farewell/farewell_window.h"
+#include "learner/name_entry_window.h"
+#include "menu/menu_window.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {
@@ -17,140 +17,136 @@ constexpr int kWalkStep = 20;
 constexpr int kWalkEnd = -80;
 }  // namespace
 
-void Tmenuform::startanimationTimer() {
-  startanimation.Stop();
-  backimage->Show();
-  AnimateIm->Show();
-  animatetimer.Start();
+void MenuWindow::StartWalking() {
+  intro_delay_.Stop();
+  background_->Show();
+  walking_figure_->Show();
+  walk_timer_.Start();
 }
 
-void Tmenuform::animatetimerTimer() {
-  if (AnimateIm->bounds().left > kWalkEnd) {
-    AnimateIm->SetLeft(AnimateIm->bounds().left - kWalkStep);
+void MenuWindow::WalkStep() {
+  if (walking_figure_->bounds().left > kWalkEnd) {
+    walking_figure_->SetLeft(walking_figure_->bounds().left - kWalkStep);
     return;
   }
-  animatetimer.Stop();
-  AnimateIm->Hide();
-  PlayCue(fxfolder + "door.wav");
-  opendoorTimer.Start();
+  walk_timer_.Stop();
+  walking_figure_->Hide();
+  PlayCue(folders_.fxfolder + "door.wav");
+  door_delay_.Start();
 }
 
-void Tmenuform::opendoorTimerTimer() {
-  opendoorTimer.Stop();
-  arrowpanel->Show();
-  backimage->CopyPictureFrom(*dooropenimage);
-  exitpanel->Show();
-  reportpanel2->Show();
-  ShowMuteButton();
+void MenuWindow::OpenDoor() {
+  door_delay_.Stop();
+  sign_panel_->Show();
+  background_->CopyPictureFrom(*open_door_picture_);
+  exit_panel_->Show();
+  door_report_panel_->Show();
+  ShowVolumeButton();
 }
 
-void Tmenuform::ShowMuteButton() {
-  mutebut->Show();
+void MenuWindow::ShowVolumeButton() {
+  volume_button_->Show();
 }
 
-void Tmenuform::pylkiesregsMouseMove() {
-  pylglowregs->Show();
-  pylglowlinks->Hide();
+void MenuWindow::PointerOverRightArrow() {
+  right_arrow_glow_->Show();
+  left_arrow_glow_->Hide();
 }
 
-void Tmenuform::pylkieslinksMouseMove() {
-  pylglowregs->Hide();
-  pylglowlinks->Show();
+void MenuWindow::PointerOverLeftArrow() {
+  right_arrow_glow_->Hide();
+  left_arrow_glow_->Show();
 }
 
-void Tmenuform::backimageMouseMove() {
-  pylglowregs->Hide();
-  pylglowlinks->Hide();
+void MenuWindow::PointerOverBackground() {
+  right_arrow_glow_->Hide();
+  left_arrow_glow_->Hide();
 }
 
-void Tmenuform::pylkiesregsClick() {
-  ChooseLanguage('A', "Sounds-afr\\", afroptionspanel, engoptionspanel);
+void MenuWindow::RightArrowClicked() {
+  ChooseLanguage('A', "Sounds-afr\\", afrikaans_tiles_, english_tiles_);
 }
 
-void Tmenuform::pylkieslinksClick() {
-  ChooseLanguage('E', "Sounds-eng\\", engoptionspanel, afroptionspanel);
+void MenuWindow::LeftArrowClicked() {
+  ChooseLanguage('E', "Sounds-eng\\", english_tiles_, afrikaans_tiles_);
 }
 
-void Tmenuform::ChooseLanguage(char chosen, const char* voice, ui::Picture* shown,
-                               ui::Picture* hidden) {
-  mutebut->Hide();
-  PlayCue(fxfolder + "language.wav");
-  voicefolder = appfolder + app::NativeName(voice);
-  animatetimer.Stop();
-  AnimateIm->Hide();
-  arrowpanel->Hide();
-  exitpanel->Hide();
-  reportpanel2->Hide();
-  backimage->CopyPictureFrom(*blankwall);
+void MenuWindow::ChooseLanguage(char chosen, const char* voice, ui::Picture* shown,
+                                ui::Picture* hidden) {
+  volume_button_->Hide();
+  PlayCue(folders_.fxfolder + "language.wav");
+  folders_.voicefolder = folders_.appfolder + app::NativeName(voice);
+  walk_timer_.Stop();
+  walking_figure_->Hide();
+  sign_panel_->Hide();
+  exit_panel_->Hide();
+  door_report_panel_->Hide();
+  background_->CopyPictureFrom(*wall_picture_);
   shown->Show();
   hidden->Hide();
-  backbutpanel->Show();
-  reportbutpanel->Show();
-  language = chosen;
+  back_button_panel_->Show();
+  activity_report_panel_->Show();
+  language_ = chosen;
   RunNameEntry();
-  optionspanel->Show();
+  tiles_panel_->Show();
 }
 
-void Tmenuform::RunNameEntry() {
-  learner::MenuLink link{language, voicefolder, learnername};
-  auto editform =
-      std::make_unique<learner::Teditform>(app(), link, services_.wave_output, services_.desktop);
-  editform->SetFormBounds({0, 0, 800, 600});
-  editform->double_buffered = true;
-  editform->ShowModal();
+void MenuWindow::RunNameEntry() {
+  learner::MenuLink link{language_, folders_.voicefolder, learner_name_};
+  auto window = std::make_unique<learner::NameEntryWindow>(app(), link, services_.wave_output,
+                                                           services_.desktop);
+  window->SetFormBounds({0, 0, 800, 600});
+  window->double_buffered = true;
+  window->ShowModal();
 }
 
-void Tmenuform::Image5MouseMove(ui::Control* sender) {
-  const int t = sender->tag;
-  for (ui::Control* component : components()) {
-    if (!component->IsPicture()) continue;
-    if (app::AsciiLower(component->name()).find("pic") == std::string::npos) continue;
-    component->SetVisible(component->tag == t);
-  }
+void MenuWindow::PointerOverTile(int tile) {
+  // Exactly that tile's highlight shows, and it stays when the pointer leaves the tiles.
+  for (int t = 1; t <= 6; ++t) tile_highlight_[t]->SetVisible(t == tile);
 }
 
-void Tmenuform::BSMorphButton3Click() {
-  if (childbusy) return;
-  PlayCue(fxfolder + "exit.wav");
-  backbutpanel->Hide();
-  reportbutpanel->Hide();
-  optionspanel->Hide();
-  backimage->CopyPictureFrom(*dooropenimage);
-  arrowpanel->Show();
-  exitpanel->Show();
-  reportpanel2->Show();
-  mutebut->Show();
+void MenuWindow::BackButtonClicked() {
+  if (child_running_) return;
+  PlayCue(folders_.fxfolder + "exit.wav");
+  back_button_panel_->Hide();
+  activity_report_panel_->Hide();
+  tiles_panel_->Hide();
+  background_->CopyPictureFrom(*open_door_picture_);
+  sign_panel_->Show();
+  exit_panel_->Show();
+  door_report_panel_->Show();
+  volume_button_->Show();
 }
 
-void Tmenuform::exitbutClick() {
-  if (language == 'A') {
-    PlayCue(appfolder + app::NativeName("sounds-afr\\m2.wav"));
+void MenuWindow::ExitButtonClicked() {
+  if (language_ == 'A') {
+    PlayCue(folders_.appfolder + app::NativeName("sounds-afr\\m2.wav"));
   } else {
-    language = 'E';
-    PlayCue(appfolder + app::NativeName("sounds-eng\\m2.wav"));
+    language_ = 'E';
+    PlayCue(folders_.appfolder + app::NativeName("sounds-eng\\m2.wav"));
   }
   Hide();
   RunFarewell();
   Close();
 }
 
-void Tmenuform::RunFarewell() {
-  auto advertform = std::make_unique<farewell::Tadvertform>(app(), appfolder, language);
-  advertform->double_buffered = true;
-  advertform->SetFormBounds({0, 0, 800, 600});
+void MenuWindow::RunFarewell() {
+  auto window = std::make_unique<farewell::FarewellWindow>(app(), folders_.appfolder, language_);
+  window->double_buffered = true;
+  window->SetFormBounds({0, 0, 800, 600});
   try {
-    advertform->LoadFarewellPictures();
+    window->LoadFarewellPictures();
   } catch (const std::exception& error) {
     // A farewell picture that cannot be read: say which, then end as usual, so the desktop
     // is given back and the program is never left running without a window.
     app().ShowError(error.what());
     return;
   }
-  advertform->ShowModal();
+  window->ShowModal();
 }
 
-void Tmenuform::FormDeactivate() {
-  animatetimer.Stop();
+void MenuWindow::Deactivated() {
+  walk_timer_.Stop();
 }
 
 }  // namespace vonkel::menu

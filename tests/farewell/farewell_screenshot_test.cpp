@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/file_names.h"
-#include "farewell/advertunit.h"
+#include "farewell/farewell_window.h"
 #include "support/headless_app.h"
 
 namespace vonkel::farewell {
@@ -27,11 +27,11 @@ TEST(FarewellScreenshot, EachLanguageWithTheDemoPackage) {
 
   for (const char language : {'A', 'E'}) {
     testing::HeadlessApp h;
-    Tadvertform form(h.app, app::WithTrailingSeparator(package), language);
+    FarewellWindow form(h.app, app::WithTrailingSeparator(package), language);
     form.double_buffered = true;
     form.SetFormBounds({0, 0, 800, 600});
     form.LoadFarewellPictures();
-    ASSERT_FALSE(form.closetimer.enabled()) << "the package lacks a farewell picture";
+    ASSERT_FALSE(form.close_delay.enabled()) << "the package lacks a farewell picture";
     form.Show();
     h.Advance(100);
     const std::string stem = shots + "/farewell_" + language;
@@ -45,7 +45,7 @@ TEST(FarewellScreenshot, EachLanguageWithTheDemoPackage) {
     // Scrolled half-way down the advert.
     h.video.MoveTo(300, 300);
     h.Run();
-    form.adviewer->Scroll(0, 400);
+    form.advert_view->Scroll(0, 400);
     h.Advance(50);
     EXPECT_TRUE(form.canvas().SavePng(stem + "_scrolled.png"));
   }

@@ -143,22 +143,22 @@ class DamagedPackageTest : public MenuFixture, public ::testing::WithParamInterf
 
   // Door, Afrikaans, a name, an activity started and ended, the report, back, exit, farewell.
   void Visit() {
-    Tmenuform& menu = CreateMenu();
+    MenuWindow& menu = CreateMenu();
     OpenDoor();
-    const ui::Point arrow = MiddleOf(menu.pylkiesregs);
+    const ui::Point arrow = MiddleOf(menu.right_arrow_);
     h_.video.Click(arrow.x, arrow.y).Wait(10).Type("anna").Key(platform::kKeyEnter).Wait(10);
     h_.Run();
-    ASSERT_TRUE(menu.optionspanel->Showing());
-    const ui::Point tile = MiddleOf(menu.tile[2]);
+    ASSERT_TRUE(menu.tiles_panel_->Showing());
+    const ui::Point tile = MiddleOf(menu.tile_area_[2]);
     h_.video.Click(tile.x, tile.y).Wait(600);
     h_.Run();
-    ASSERT_TRUE(menu.childbusy);
+    ASSERT_TRUE(menu.child_running_);
     launcher_.EndChild(launcher_.last_child());
     h_.Advance(500);
-    ASSERT_FALSE(menu.childbusy);
+    ASSERT_FALSE(menu.child_running_);
     music_.FinishTrack();  // the next random track is opened
     h_.Run();
-    const ui::Point report = MiddleOf(menu.reportbut);
+    const ui::Point report = MiddleOf(menu.activity_report_button_);
     h_.video.Click(report.x, report.y).Wait(600);
     h_.Run();
     if (!launcher_.running(launcher_.last_child())) {
@@ -167,11 +167,11 @@ class DamagedPackageTest : public MenuFixture, public ::testing::WithParamInterf
       launcher_.EndChild(launcher_.last_child());
       h_.Advance(500);
     }
-    const ui::Point back = MiddleOf(menu.BSMorphButton3);
+    const ui::Point back = MiddleOf(menu.back_button_);
     h_.video.Click(back.x, back.y).Wait(10);
     h_.Run();
-    ASSERT_TRUE(menu.arrowpanel->Showing());
-    const ui::Point exit = MiddleOf(menu.exitbut);
+    ASSERT_TRUE(menu.sign_panel_->Showing());
+    const ui::Point exit = MiddleOf(menu.exit_button_);
     // The farewell closes itself when a picture is missing; otherwise its exit button does.
     h_.video.Click(exit.x, exit.y).Wait(300).Click(762, 570).Wait(10);
     h_.Run();

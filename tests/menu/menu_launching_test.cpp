@@ -14,27 +14,27 @@ using testing::MenuFixture;
 class MenuLaunchingTest : public MenuFixture {
  protected:
   // Opens the door and chooses a language; the name entry is answered with `name` and Enter.
-  Tmenuform& ToActivityScreen(bool afrikaans, const std::string& name = "anna") {
-    Tmenuform& menu = CreateMenu();
+  MenuWindow& ToActivityScreen(bool afrikaans, const std::string& name = "anna") {
+    MenuWindow& menu = CreateMenu();
     OpenDoor();
-    const ui::Point arrow = MiddleOf(afrikaans ? menu.pylkiesregs : menu.pylkieslinks);
+    const ui::Point arrow = MiddleOf(afrikaans ? menu.right_arrow_ : menu.left_arrow_);
     h_.video.Click(arrow.x, arrow.y).Wait(10);
     if (!name.empty()) h_.video.Type(name);
     h_.video.Key(platform::kKeyEnter).Wait(10);
     if (name.empty()) h_.video.CloseTopWindow().Wait(10);
     h_.Run();
-    EXPECT_TRUE(menu.optionspanel->Showing());
+    EXPECT_TRUE(menu.tiles_panel_->Showing());
     return menu;
   }
   void ClickTile(int t) {
-    const ui::Point p = MiddleOf(menu_->tile[t]);
+    const ui::Point p = MiddleOf(menu_->tile_area_[t]);
     h_.video.Click(p.x, p.y);
   }
   std::string App() const { return package_.string() + app::kPathSeparator; }
 };
 
 TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLine) {
-  Tmenuform& menu = ToActivityScreen(true);
+  MenuWindow& menu = ToActivityScreen(true);
   ClickTile(6);
   h_.Advance(499);
   EXPECT_TRUE(launcher_.starts.empty());
@@ -43,7 +43,7 @@ TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLin
   EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("lees/lees.exe"));
   EXPECT_EQ(launcher_.starts[0].arguments,
             (std::vector<std::string>{"*" + App() + "#", "*anna#", "*#", "*#", "*TRUE#"}));
-  EXPECT_TRUE(menu.childbusy);
+  EXPECT_TRUE(menu.child_running_);
   EXPECT_TRUE(menu.minimized());
 }
 
@@ -58,35 +58,35 @@ TEST_F(MenuLaunchingTest, SecondTileWithinTheDelayWinsWithoutRestartingIt) {
 }
 
 TEST_F(MenuLaunchingTest, TileThenBackStillStartsTheActivity) {
-  Tmenuform& menu = ToActivityScreen(false);
+  MenuWindow& menu = ToActivityScreen(false);
   ClickTile(2);
-  const ui::Point back = MiddleOf(menu.BSMorphButton3);
+  const ui::Point back = MiddleOf(menu.back_button_);
   h_.video.Click(back.x, back.y);
   h_.Advance(600);
   ASSERT_EQ(launcher_.starts.size(), 1u);
   EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("writing/writing.exe"));
-  EXPECT_TRUE(menu.arrowpanel->visible()) << "from the door screen";
+  EXPECT_TRUE(menu.sign_panel_->visible()) << "from the door screen";
 }
 
 TEST_F(MenuLaunchingTest, EndOfTheChildIsNoticedAtTheNextCheck) {
-  Tmenuform& menu = ToActivityScreen(true);
+  MenuWindow& menu = ToActivityScreen(true);
   ClickTile(4);
   h_.Advance(500);
-  ASSERT_TRUE(menu.childbusy);
+  ASSERT_TRUE(menu.child_running_);
   h_.Advance(100);
   launcher_.EndChild(launcher_.last_child());
   h_.Advance(399);
-  EXPECT_TRUE(menu.childbusy);
+  EXPECT_TRUE(menu.child_running_);
   h_.Advance(1);
-  EXPECT_FALSE(menu.childbusy);
+  EXPECT_FALSE(menu.child_running_);
   EXPECT_FALSE(menu.minimized());
 }
 
 TEST_F(MenuLaunchingTest, ClickWhileAChildRunsDoesNothing) {
-  Tmenuform& menu = ToActivityScreen(true);
+  MenuWindow& menu = ToActivityScreen(true);
   ClickTile(1);
   h_.Advance(500);
-  ASSERT_TRUE(menu.childbusy);
+  ASSERT_TRUE(menu.child_running_);
   // The minimised menu brought back by hand.
   menu.Restore();
   ClickTile(2);
@@ -99,7 +99,7 @@ TEST_F(MenuLaunchingTest, MissingProgramLeavesTheMenuUpAndIdleAndRestartsTheMusi
   std::filesystem::create_directories(package_ / "Music");
   for (const char* track : {"vonkel.mid", "two.mid"})
     std::ofstream(package_ / "Music" / track) << "x";
-  Tmenuform& menu = ToActivityScreen(true);
+  MenuWindow& menu = ToActivityScreen(true);
   menu.PlayRandomMusic();  // lists the folder and plays a track
   ASSERT_TRUE(music_.IsPlaying());
   launcher_.failures[App() + app::NativeName("denke/letterassos.exe")] =
@@ -107,17 +107,17 @@ TEST_F(MenuLaunchingTest, MissingProgramLeavesTheMenuUpAndIdleAndRestartsTheMusi
   ClickTile(1);
   h_.Advance(500);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_FALSE(menu.childbusy);
+  EXPECT_FALSE(menu.child_running_);
   EXPECT_FALSE(menu.minimized());
   EXPECT_TRUE(music_.IsPlaying()) << "a new random track";
-  EXPECT_FALSE(menu.musicresume());
+  EXPECT_FALSE(menu.music_resumes_after_child());
 }
 
 TEST_F(MenuLaunchingTest, ReportButtonsUseTheReportLine) {
   AddCue("fxsounds/report.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point report = MiddleOf(menu.verslagbut2);
+  const ui::Point report = MiddleOf(menu.door_report_button_);
   h_.video.Click(report.x, report.y);
   h_.Run();
   ASSERT_EQ(launcher_.starts.size(), 1u);
@@ -126,13 +126,13 @@ TEST_F(MenuLaunchingTest, ReportButtonsUseTheReportLine) {
             (std::vector<std::string>{App() + "*", "*", "*", "*", "TRUE*", "*"}))
       << "no language chosen yet: an empty sixth field";
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/report.wav"});
-  EXPECT_TRUE(menu.musicresume());
+  EXPECT_TRUE(menu.music_resumes_after_child());
 }
 
 TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point report = MiddleOf(menu.verslagbut2);
+  const ui::Point report = MiddleOf(menu.door_report_button_);
   h_.video.Click(report.x, report.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
   h_.Run();
   EXPECT_TRUE(launcher_.starts.empty());
@@ -140,7 +140,7 @@ TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
   EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kError);
   EXPECT_EQ(h_.app.shown_messages()[0].text,
             "Cannot open file " + App() + app::NativeName("fxsounds/report.wav."));
-  EXPECT_FALSE(menu.musicresume());
+  EXPECT_FALSE(menu.music_resumes_after_child());
 }
 
 TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
@@ -149,16 +149,16 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   std::filesystem::create_directories(system);
   services_.operating_system_folder = os.string() + app::kPathSeparator;
   services_.system_folder = system.string() + app::kPathSeparator;
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point volume = MiddleOf(menu.mutebut);
+  const ui::Point volume = MiddleOf(menu.volume_button_);
   // In neither folder: the warning, and the menu stays as it was.
   h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
   h_.Run();
   ASSERT_EQ(h_.app.shown_messages().size(), 1u);
   EXPECT_EQ(h_.app.shown_messages()[0].text, "Volume control utility not found!");
   EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kWarning);
-  EXPECT_FALSE(menu.volumebusy);
+  EXPECT_FALSE(menu.volume_control_running_);
   EXPECT_FALSE(menu.minimized());
   // In the system folder only: that copy starts, the menu steps aside.
   std::ofstream(system / "pavucontrol") << "x";
@@ -166,7 +166,7 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   h_.Advance(10);
   ASSERT_EQ(launcher_.starts.size(), 1u);
   EXPECT_EQ(launcher_.starts[0].path, services_.system_folder + "pavucontrol");
-  EXPECT_TRUE(menu.volumebusy);
+  EXPECT_TRUE(menu.volume_control_running_);
   EXPECT_TRUE(menu.minimized());
   // Brought back by hand while it runs: the information box, nothing started.
   menu.Restore();
@@ -178,7 +178,7 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   // Closing it restores the menu and clears the flag; in both folders the first one wins.
   launcher_.EndChild(launcher_.last_child());
   h_.Advance(500);
-  EXPECT_FALSE(menu.volumebusy);
+  EXPECT_FALSE(menu.volume_control_running_);
   EXPECT_FALSE(menu.minimized());
   std::ofstream(os / "pavucontrol") << "x";
   h_.video.Click(volume.x, volume.y);

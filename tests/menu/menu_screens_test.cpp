@@ -35,50 +35,52 @@ class MenuScreensTest : public MenuFixture {
 
 TEST_F(MenuScreensTest, IntroWalksFortyThreeStepsThenTheDoorOpens) {
   AddCue("fxsounds/door.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   std::vector<int> positions;
-  menu.animatetimer.on_timer = [&] {
-    menu.animatetimerTimer();
-    positions.push_back(menu.AnimateIm->visible() ? menu.AnimateIm->bounds().left : 9999);
+  menu.walk_timer_.on_timer = [&] {
+    menu.WalkStep();
+    positions.push_back(menu.walking_figure_->visible() ? menu.walking_figure_->bounds().left
+                                                        : 9999);
   };
   h_.Advance(999);
-  EXPECT_FALSE(menu.AnimateIm->visible()) << "the intro waits one second";
+  EXPECT_FALSE(menu.walking_figure_->visible()) << "the intro waits one second";
   h_.Advance(1);
-  EXPECT_TRUE(menu.AnimateIm->visible());
-  EXPECT_EQ(menu.AnimateIm->bounds().left, 768);
+  EXPECT_TRUE(menu.walking_figure_->visible());
+  EXPECT_EQ(menu.walking_figure_->bounds().left, 768);
   h_.Advance(43 * 50);
   ASSERT_EQ(positions.size(), 43u);
   EXPECT_EQ(positions.front(), 748);
   EXPECT_EQ(positions.back(), -92) << "the last position is still partly on the screen";
   EXPECT_TRUE(CuesPlayed().empty());
   h_.Advance(50);  // the 44th tick
-  EXPECT_FALSE(menu.AnimateIm->visible());
+  EXPECT_FALSE(menu.walking_figure_->visible());
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/door.wav"});
-  EXPECT_FALSE(menu.arrowpanel->visible());
+  EXPECT_FALSE(menu.sign_panel_->visible());
   h_.Advance(499);
-  EXPECT_FALSE(menu.arrowpanel->visible());
+  EXPECT_FALSE(menu.sign_panel_->visible());
   h_.Advance(1);
-  EXPECT_EQ(Showing(), (std::vector<std::string>{"backimage", "mutebut", "arrowpanel", "Image4",
-                                                 "pylkiesregs", "pylkieslinks", "reportpanel2",
-                                                 "verslagbut2", "exitpanel", "exitbut"}));
-  EXPECT_EQ(menu.backimage->picture(), menu.dooropenimage->picture());
-  EXPECT_FALSE(menu.animatetimer.enabled());
-  EXPECT_FALSE(menu.opendoorTimer.enabled());
+  EXPECT_EQ(Showing(),
+            (std::vector<std::string>{"background", "volume_button", "sign_panel", "sign",
+                                      "right_arrow", "left_arrow", "door_report_panel",
+                                      "door_report_button", "exit_panel", "exit_button"}));
+  EXPECT_EQ(menu.background_->picture(), menu.open_door_picture_->picture());
+  EXPECT_FALSE(menu.walk_timer_.enabled());
+  EXPECT_FALSE(menu.door_delay_.enabled());
 }
 
 TEST_F(MenuScreensTest, WithoutTheDoorCueTheDoorOpensSilently) {
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
   EXPECT_TRUE(CuesPlayed().empty());
-  EXPECT_EQ(menu.backimage->picture(), menu.dooropenimage->picture());
+  EXPECT_EQ(menu.background_->picture(), menu.open_door_picture_->picture());
 }
 
 TEST_F(MenuScreensTest, GlowFollowsTheTable) {
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point right = MiddleOf(menu.pylkiesregs);
-  const ui::Point left = MiddleOf(menu.pylkieslinks);
-  const ui::Rect sign = menu.arrowpanel->FormBounds();
+  const ui::Point right = MiddleOf(menu.right_arrow_);
+  const ui::Point left = MiddleOf(menu.left_arrow_);
+  const ui::Rect sign = menu.sign_panel_->FormBounds();
   // A point of the sign outside both arrows, and one of the background outside the sign.
   const ui::Point on_sign{sign.left + 178, sign.top + 5};
   const ui::Point outside{sign.left - 20, sign.top - 20};
@@ -91,46 +93,46 @@ TEST_F(MenuScreensTest, GlowFollowsTheTable) {
   for (const Step& s : steps) {
     h_.video.MoveTo(s.where.x, s.where.y);
     h_.Run();
-    EXPECT_EQ(menu.pylglowregs->visible(), s.regs) << s.where.x << "," << s.where.y;
-    EXPECT_EQ(menu.pylglowlinks->visible(), s.links) << s.where.x << "," << s.where.y;
+    EXPECT_EQ(menu.right_arrow_glow_->visible(), s.regs) << s.where.x << "," << s.where.y;
+    EXPECT_EQ(menu.left_arrow_glow_->visible(), s.links) << s.where.x << "," << s.where.y;
   }
 }
 
 TEST_F(MenuScreensTest, LanguageChoiceSetsEverythingBeforeTheNameEntryOpens) {
   AddCue("fxsounds/language.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point p = MiddleOf(menu.pylkiesregs);
+  const ui::Point p = MiddleOf(menu.right_arrow_);
   bool checked = false;
   h_.video.Click(p.x, p.y).Wait(10).Then([&] {
     checked = true;
-    EXPECT_EQ(menu.language, 'A');
-    EXPECT_EQ(menu.voicefolder, app::NativeName(package_.string() + "/Sounds-afr/"));
-    EXPECT_EQ(menu.backimage->picture(), menu.blankwall->picture()) << "the wall beneath it";
-    EXPECT_TRUE(menu.backbutpanel->visible());
-    EXPECT_TRUE(menu.reportbutpanel->visible());
-    EXPECT_TRUE(menu.afroptionspanel->visible());
-    EXPECT_FALSE(menu.engoptionspanel->visible());
-    EXPECT_FALSE(menu.optionspanel->visible()) << "the tiles come after the name entry";
-    EXPECT_FALSE(menu.mutebut->visible());
-    EXPECT_FALSE(menu.arrowpanel->visible());
+    EXPECT_EQ(menu.language_, 'A');
+    EXPECT_EQ(menu.folders_.voicefolder, app::NativeName(package_.string() + "/Sounds-afr/"));
+    EXPECT_EQ(menu.background_->picture(), menu.wall_picture_->picture()) << "the wall beneath it";
+    EXPECT_TRUE(menu.back_button_panel_->visible());
+    EXPECT_TRUE(menu.activity_report_panel_->visible());
+    EXPECT_TRUE(menu.afrikaans_tiles_->visible());
+    EXPECT_FALSE(menu.english_tiles_->visible());
+    EXPECT_FALSE(menu.tiles_panel_->visible()) << "the tiles come after the name entry";
+    EXPECT_FALSE(menu.volume_button_->visible());
+    EXPECT_FALSE(menu.sign_panel_->visible());
     EXPECT_NE(h_.app.top_modal(), nullptr) << "the name entry runs modally";
   });
   h_.video.CloseTopWindow().Wait(10);
   h_.Run();
   EXPECT_TRUE(checked);
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/language.wav"});
-  EXPECT_EQ(Showing(), (std::vector<std::string>{"backimage", "optionspanel", "afroptionspanel",
-                                                 "Image5", "Image6", "Image7", "Image8", "Image9",
-                                                 "Image10", "backbutpanel", "BSMorphButton3",
-                                                 "reportbutpanel", "reportbut"}));
+  EXPECT_EQ(Showing(), (std::vector<std::string>{
+                           "background", "tiles_panel", "afrikaans_tiles", "tile1", "tile2",
+                           "tile3", "tile4", "tile5", "tile6", "back_button_panel", "back_button",
+                           "activity_report_panel", "activity_report_button"}));
 }
 
 TEST_F(MenuScreensTest, DoubleClickOnAnArrowMakesOneLanguageChoice) {
   AddCue("fxsounds/language.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point p = MiddleOf(menu.pylkieslinks);
+  const ui::Point p = MiddleOf(menu.left_arrow_);
   int modal_windows_seen = 0;
   h_.video.DoubleClick(p.x, p.y).Wait(10).Then([&] {
     if (h_.app.top_modal() != nullptr) ++modal_windows_seen;
@@ -139,68 +141,68 @@ TEST_F(MenuScreensTest, DoubleClickOnAnArrowMakesOneLanguageChoice) {
   h_.Run();
   EXPECT_EQ(modal_windows_seen, 1);
   EXPECT_EQ(CuesPlayed().size(), 1u) << "one language choice";
-  EXPECT_EQ(menu.language, 'E');
-  EXPECT_TRUE(menu.optionspanel->visible());
+  EXPECT_EQ(menu.language_, 'E');
+  EXPECT_TRUE(menu.tiles_panel_->visible());
   EXPECT_EQ(h_.app.top_modal(), nullptr);
 }
 
 TEST_F(MenuScreensTest, HighlightFollowsTheTileAndStaysAfterBackAndAnotherChoice) {
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  ChooseLanguage(menu.pylkiesregs);
-  const ui::Point image8 = MiddleOf(menu.tile[4]);
+  ChooseLanguage(menu.right_arrow_);
+  const ui::Point image8 = MiddleOf(menu.tile_area_[4]);
   h_.video.MoveTo(image8.x, image8.y);
   h_.Run();
-  for (int t = 1; t <= 6; ++t) EXPECT_EQ(menu.pic[t]->visible(), t == 4) << "pic" << t;
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(menu.tile_highlight_[t]->visible(), t == 4) << "pic" << t;
   // Leaving the grid keeps it.
   h_.video.MoveTo(5, 590);
   h_.Run();
-  EXPECT_TRUE(menu.pic[4]->visible());
-  const ui::Point back = MiddleOf(menu.BSMorphButton3);
+  EXPECT_TRUE(menu.tile_highlight_[4]->visible());
+  const ui::Point back = MiddleOf(menu.back_button_);
   h_.video.Click(back.x, back.y);
   h_.Run();
-  EXPECT_FALSE(menu.optionspanel->visible());
-  ChooseLanguage(menu.pylkieslinks);
-  EXPECT_TRUE(menu.engoptionspanel->visible());
-  EXPECT_FALSE(menu.afroptionspanel->visible());
-  EXPECT_EQ(menu.voicefolder, app::NativeName(package_.string() + "/Sounds-eng/"));
-  for (int t = 1; t <= 6; ++t) EXPECT_EQ(menu.pic[t]->Showing(), t == 4) << "pic" << t;
+  EXPECT_FALSE(menu.tiles_panel_->visible());
+  ChooseLanguage(menu.left_arrow_);
+  EXPECT_TRUE(menu.english_tiles_->visible());
+  EXPECT_FALSE(menu.afrikaans_tiles_->visible());
+  EXPECT_EQ(menu.folders_.voicefolder, app::NativeName(package_.string() + "/Sounds-eng/"));
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(menu.tile_highlight_[t]->Showing(), t == 4) << "pic" << t;
 }
 
 TEST_F(MenuScreensTest, BackReturnsToTheDoorUnlessAChildRuns) {
   AddCue("fxsounds/exit.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  ChooseLanguage(menu.pylkiesregs);
-  const ui::Point back = MiddleOf(menu.BSMorphButton3);
-  menu.childbusy = true;
+  ChooseLanguage(menu.right_arrow_);
+  const ui::Point back = MiddleOf(menu.back_button_);
+  menu.child_running_ = true;
   h_.video.Click(back.x, back.y);
   h_.Run();
-  EXPECT_TRUE(menu.optionspanel->visible());
+  EXPECT_TRUE(menu.tiles_panel_->visible());
   EXPECT_TRUE(CuesPlayed().empty());
-  menu.childbusy = false;
+  menu.child_running_ = false;
   h_.video.Click(back.x, back.y);
   h_.Run();
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/exit.wav"});
   // The glow is as the pointer last left it: over the right arrow.
-  EXPECT_EQ(Showing(),
-            (std::vector<std::string>{"backimage", "mutebut", "arrowpanel", "Image4", "pylglowregs",
-                                      "pylkiesregs", "pylkieslinks", "reportpanel2", "verslagbut2",
-                                      "exitpanel", "exitbut"}));
-  EXPECT_EQ(menu.backimage->picture(), menu.dooropenimage->picture());
-  EXPECT_EQ(menu.language, 'A') << "the language stays";
+  EXPECT_EQ(Showing(), (std::vector<std::string>{
+                           "background", "volume_button", "sign_panel", "sign", "right_arrow_glow",
+                           "right_arrow", "left_arrow", "door_report_panel", "door_report_button",
+                           "exit_panel", "exit_button"}));
+  EXPECT_EQ(menu.background_->picture(), menu.open_door_picture_->picture());
+  EXPECT_EQ(menu.language_, 'A') << "the language stays";
 }
 
 TEST_F(MenuScreensTest, ExitBeforeAnyLanguagePlaysTheEnglishFarewell) {
   AddCue("Sounds-eng/m2.wav");
   AddCue("Sounds-afr/m2.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point exit = MiddleOf(menu.exitbut);
+  const ui::Point exit = MiddleOf(menu.exit_button_);
   // No farewell pictures in this package: the farewell window closes itself after 200 ms.
   h_.video.Click(exit.x, exit.y).Wait(300);
   h_.Run();
-  EXPECT_EQ(menu.language, 'E');
+  EXPECT_EQ(menu.language_, 'E');
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"Sounds-eng/m2.wav"})
       << "found through the lower-case name";
   EXPECT_TRUE(h_.app.terminated()) << "closing the menu ends the program";
@@ -209,23 +211,23 @@ TEST_F(MenuScreensTest, ExitBeforeAnyLanguagePlaysTheEnglishFarewell) {
 TEST_F(MenuScreensTest, ExitAfterAfrikaansPlaysTheAfrikaansFarewell) {
   AddCue("Sounds-eng/m2.wav");
   AddCue("Sounds-afr/m2.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  ChooseLanguage(menu.pylkiesregs);
-  const ui::Point back = MiddleOf(menu.BSMorphButton3);
-  const ui::Point exit = MiddleOf(menu.exitbut);
+  ChooseLanguage(menu.right_arrow_);
+  const ui::Point back = MiddleOf(menu.back_button_);
+  const ui::Point exit = MiddleOf(menu.exit_button_);
   h_.video.Click(back.x, back.y).Click(exit.x, exit.y).Wait(300);
   h_.Run();
-  EXPECT_EQ(menu.language, 'A');
+  EXPECT_EQ(menu.language_, 'A');
   EXPECT_EQ(CuesPlayed().back(), "Sounds-afr/m2.wav");
 }
 
 TEST_F(MenuScreensTest, DamagedFarewellPictureIsReportedAndTheProgramStillEnds) {
   std::ofstream(package_ / "add_E.jpg") << "not a picture";
   std::ofstream(package_ / "addback_E.jpg") << "not a picture";
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point exit = MiddleOf(menu.exitbut);
+  const ui::Point exit = MiddleOf(menu.exit_button_);
   h_.video.Click(exit.x, exit.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
   h_.Run();
   ASSERT_FALSE(h_.app.shown_messages().empty());
@@ -235,11 +237,11 @@ TEST_F(MenuScreensTest, DamagedFarewellPictureIsReportedAndTheProgramStillEnds) 
 }
 
 TEST_F(MenuScreensTest, DeactivationStopsTheIntro) {
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   h_.Advance(1100);
-  ASSERT_TRUE(menu.animatetimer.enabled());
-  menu.FormDeactivate();
-  EXPECT_FALSE(menu.animatetimer.enabled());
+  ASSERT_TRUE(menu.walk_timer_.enabled());
+  menu.Deactivated();
+  EXPECT_FALSE(menu.walk_timer_.enabled());
 }
 
 }  // namespace

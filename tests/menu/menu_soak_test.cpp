@@ -40,31 +40,31 @@ std::size_t AllocatedBytes() {
 
 class MenuSoakTest : public MenuFixture {
  protected:
-  void OneVisit(Tmenuform& menu, int round) {
-    const ui::Point arrow = MiddleOf(round % 2 ? menu.pylkiesregs : menu.pylkieslinks);
+  void OneVisit(MenuWindow& menu, int round) {
+    const ui::Point arrow = MiddleOf(round % 2 ? menu.right_arrow_ : menu.left_arrow_);
     h_.video.Click(arrow.x, arrow.y)
         .Wait(10)
         .Key(platform::kKeyDelete)
         .Type("kind" + std::to_string(round % 7));
     h_.video.Key(platform::kKeyEnter).Wait(10);
-    const ui::Point tile = MiddleOf(menu.tile[1 + round % 6]);
+    const ui::Point tile = MiddleOf(menu.tile_area_[1 + round % 6]);
     h_.video.Click(tile.x, tile.y).Wait(600);
     h_.Run();
-    ASSERT_TRUE(menu.childbusy) << "round " << round;
+    ASSERT_TRUE(menu.child_running_) << "round " << round;
     launcher_.EndChild(launcher_.last_child());
     h_.Advance(500);
-    ASSERT_FALSE(menu.childbusy) << "round " << round;
-    const ui::Point back = MiddleOf(menu.BSMorphButton3);
+    ASSERT_FALSE(menu.child_running_) << "round " << round;
+    const ui::Point back = MiddleOf(menu.back_button_);
     h_.video.Click(back.x, back.y).Wait(10);
     h_.Run();
-    ASSERT_TRUE(menu.arrowpanel->visible()) << "round " << round;
+    ASSERT_TRUE(menu.sign_panel_->visible()) << "round " << round;
   }
 };
 
 TEST_F(MenuSoakTest, TwoHundredVisitsLeaveNothingBehind) {
   AddCue("fxsounds/language.wav");
   AddCue("fxsounds/exit.wav");
-  Tmenuform& menu = CreateMenu();
+  MenuWindow& menu = CreateMenu();
   OpenDoor();
   // The first rounds warm up what is made once (fonts, the register file, caches).
   for (int round = 0; round < 10; ++round) OneVisit(menu, round);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/services.h"
-#include "menu/mainmenuunit_v2.h"
+#include "menu/menu_window.h"
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_display.h"
@@ -70,15 +70,15 @@ class MenuFixture : public ::testing::Test {
   // The marker of every cue played so far, in order.
   std::vector<std::string> CuesPlayed() const {
     std::vector<std::string> cues;
-    for (const auto& sound : wave_output_.plays()) {
-      cues.emplace_back(sound->begin() + 44, sound->end());
+    for (const auto& cue_player_ : wave_output_.plays()) {
+      cues.emplace_back(cue_player_->begin() + 44, cue_player_->end());
       while (!cues.back().empty() && cues.back().back() == '\0') cues.back().pop_back();
     }
     return cues;
   }
 
-  menu::Tmenuform& CreateMenu() {
-    menu_ = std::make_unique<menu::Tmenuform>(h_.app, services_);
+  menu::MenuWindow& CreateMenu() {
+    menu_ = std::make_unique<menu::MenuWindow>(h_.app, services_);
     h_.app.SetMainForm(menu_.get());
     menu_->Show();
     return *menu_;
@@ -86,7 +86,7 @@ class MenuFixture : public ::testing::Test {
   // Runs the intro to the open door (1000 ms wait, 44 ticks, 500 ms).
   void OpenDoor() {
     h_.Advance(1000 + 44 * 50 + 500);
-    ASSERT_TRUE(menu_->arrowpanel->visible());
+    ASSERT_TRUE(menu_->sign_panel_->visible());
   }
   // Screen point of the middle of a control of the menu.
   ui::Point MiddleOf(const ui::Control* control) const {
@@ -111,7 +111,7 @@ class MenuFixture : public ::testing::Test {
   platform::FakeProcessLauncher launcher_;
   platform::FakeDisplay display_;
   app::Services services_{desktop_, system_, wave_output_, music_, random_, launcher_, display_};
-  std::unique_ptr<menu::Tmenuform> menu_;
+  std::unique_ptr<menu::MenuWindow> menu_;
 };
 
 }  // namespace vonkel::testing

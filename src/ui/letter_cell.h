@@ -9,7 +9,7 @@
 
 namespace vonkel::ui {
 
-class ShapeControl : public Control {
+class LetterCell : public Control {
  public:
   using Control::Control;
 

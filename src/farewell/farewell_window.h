@@ -12,29 +12,29 @@
 
 namespace vonkel::farewell {
 
-class Tadvertform : public ui::Form {
+class FarewellWindow : public ui::Form {
  public:
-  // `appfolder` ends with the separator; `language` is 'A' or 'E'.
-  Tadvertform(ui::Application& app, std::string appfolder, char language);
+  // `package_folder` ends with the separator; `language` is 'A' or 'E'.
+  FarewellWindow(ui::Application& app, std::string package_folder, char language);
 
   // Loads the background and the advert picture and sets the exit hint; a missing picture
   // makes the window close itself shortly after it is shown.
   void LoadFarewellPictures();
-  void exitbutClick();
-  void closetimerTimer();
+  void ExitButtonClicked();
+  void CloseDelayElapsed();
 
   // Controls, back to front.
-  ui::Picture* bground = nullptr;
-  ui::Picture* Image1 = nullptr;
-  ui::ImageButton* exitbut = nullptr;
-  ui::ImageView* adviewer = nullptr;
+  ui::Picture* background = nullptr;
+  ui::Picture* exit_button_frame = nullptr;
+  ui::ImageButton* exit_button = nullptr;
+  ui::ImageView* advert_view = nullptr;
 
-  ui::Timer closetimer;
+  ui::Timer close_delay;
 
  private:
   void BuildControls();
 
-  std::string appfolder_;
+  std::string package_folder_;
   char language_;
 };
 

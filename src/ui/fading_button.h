@@ -8,14 +8,14 @@
 
 namespace vonkel::ui {
 
-class MorphButton : public Control {
+class FadingButton : public Control {
  public:
-  MorphButton(Control* parent, std::string name);
+  FadingButton(Control* parent, std::string name);
 
   void SetPictures(ImagePtr first, ImagePtr second);
   // How long a whole fade takes, in milliseconds.
-  int MorphRate = 250;
-  bool StretchToFit = false;
+  int fade_duration_ms = 250;
+  bool stretch_to_fit = false;
 
   // 0 shows the first picture, 255 the second.
   int blend() const { return blend_; }

@@ -1,4 +1,4 @@
-#include "learner/editunit.h"
+#include "learner/name_entry_window.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ void Script(platform::HeadlessVideo& video, const Input& input) {
   }
 }
 
-class EditformTest : public testing::RegisterFolderTest {
+class NameEntryWindowTest : public testing::RegisterFolderTest {
  protected:
   void SetUp() override {
     RegisterFolderTest::SetUp();
@@ -96,9 +96,9 @@ class EditformTest : public testing::RegisterFolderTest {
     voices_.Write("in2.wav", Wave('f'));
   }
 
-  std::unique_ptr<Teditform> MakeForm(char language = 'A') {
-    return std::make_unique<Teditform>(h_.app, MenuLink{language, voices_.folder(), learnername_},
-                                       output_, desktop_);
+  std::unique_ptr<NameEntryWindow> MakeForm(char language = 'A') {
+    return std::make_unique<NameEntryWindow>(
+        h_.app, MenuLink{language, voices_.folder(), learnername_}, output_, desktop_);
   }
 
   // The prompts played so far, by file name.
@@ -112,23 +112,23 @@ class EditformTest : public testing::RegisterFolderTest {
   }
 
   // The cells' captions from cell 1, separated by spaces, up to the last one that shows text.
-  static std::string CellText(const Teditform& form) {
+  static std::string CellText(const NameEntryWindow& form) {
     std::string text;
     int shown = 0;
-    for (int n = 1; n <= Teditform::kCellCount; ++n) {
-      if (!form.LMDShapeControl[n - 1]->caption().empty()) shown = n;
+    for (int n = 1; n <= NameEntryWindow::kCellCount; ++n) {
+      if (!form.cells[n - 1]->caption().empty()) shown = n;
     }
     for (int n = 1; n <= shown; ++n) {
       if (n > 1) text += ' ';
-      text += form.LMDShapeControl[n - 1]->caption();
+      text += form.cells[n - 1]->caption();
     }
     return text;
   }
 
   // The tag of the cell that is not white (0 when all are white); fails on more than one.
-  static int RedCell(const Teditform& form) {
+  static int RedCell(const NameEntryWindow& form) {
     int red = 0;
-    for (const ui::ShapeControl* cell : form.LMDShapeControl) {
+    for (const ui::LetterCell* cell : form.cells) {
       if (cell->fill() == ui::kWhite) continue;
       EXPECT_EQ(cell->fill(), ui::kRed) << cell->name();
       EXPECT_EQ(red, 0) << "two cells are coloured";
@@ -153,35 +153,37 @@ class EditformTest : public testing::RegisterFolderTest {
 
 // --- The window as built ---------------------------------------------------------------
 
-TEST_F(EditformTest, ControlsSitWhereTheDesignPutsThem) {
+TEST_F(NameEntryWindowTest, ControlsSitWhereTheDesignPutsThem) {
   auto form = MakeForm();
   EXPECT_EQ(form->caption(), "Vonkel Gr 0-1");
   EXPECT_EQ(form->bounds(), (ui::Rect{0, 0, 800, 600}));
   struct Expected {
     const char* name;
     ui::Rect bounds;  // relative to the parent
-  } expected[] = {{"Image2", {0, 0, 800, 600}},     {"EditAfr", {81, 136, 573, 367}},
-                  {"EditENG", {81, 136, 573, 367}}, {"Panel1", {477, 386, 58, 34}},
-                  {"Lefthandbut", {6, 0, 47, 34}},  {"Panel2", {544, 386, 58, 34}},
-                  {"righthandbut", {5, 0, 47, 34}}};
+  } expected[] = {
+      {"backdrop", {0, 0, 800, 600}},           {"afrikaans_picture", {81, 136, 573, 367}},
+      {"english_picture", {81, 136, 573, 367}}, {"left_hand_frame", {477, 386, 58, 34}},
+      {"left_hand_button", {6, 0, 47, 34}},     {"right_hand_frame", {544, 386, 58, 34}},
+      {"right_hand_button", {5, 0, 47, 34}}};
   for (const Expected& e : expected) {
     const ui::Control* control = form->FindComponent(e.name);
     ASSERT_NE(control, nullptr) << e.name;
     EXPECT_EQ(control->bounds(), e.bounds) << e.name;
   }
-  EXPECT_EQ(form->Lefthandbut->FormBounds(), (ui::Rect{483, 386, 47, 34}));
-  EXPECT_EQ(form->righthandbut->FormBounds(), (ui::Rect{549, 386, 47, 34}));
-  for (const ui::MorphButton* button : {form->Lefthandbut, form->righthandbut}) {
+  EXPECT_EQ(form->left_hand_button->FormBounds(), (ui::Rect{483, 386, 47, 34}));
+  EXPECT_EQ(form->right_hand_button->FormBounds(), (ui::Rect{549, 386, 47, 34}));
+  for (const ui::FadingButton* button : {form->left_hand_button, form->right_hand_button}) {
     EXPECT_EQ(button->cursor, platform::CursorShape::kHand);
-    EXPECT_EQ(button->MorphRate, 250);
+    EXPECT_EQ(button->fade_duration_ms, 250);
   }
-  for (const ui::Panel* panel : {form->Panel1, form->Panel2}) EXPECT_EQ(panel->color, ui::kWhite);
+  for (const ui::Panel* panel : {form->left_hand_frame, form->right_hand_frame})
+    EXPECT_EQ(panel->color, ui::kWhite);
 
   for (int n = 1; n <= 13; ++n) {
-    const auto* cell = dynamic_cast<const ui::ShapeControl*>(
-        form->FindComponent("LMDShapeControl" + std::to_string(n)));
+    const auto* cell =
+        dynamic_cast<const ui::LetterCell*>(form->FindComponent("letter_cell" + std::to_string(n)));
     ASSERT_NE(cell, nullptr) << n;
-    EXPECT_EQ(cell, form->LMDShapeControl[n - 1]);
+    EXPECT_EQ(cell, form->cells[n - 1]);
     EXPECT_EQ(cell->tag, n);
     EXPECT_EQ(cell->bounds(), (ui::Rect{285 + 24 * (n - 1), 286, 26, 28})) << n;
     EXPECT_EQ(cell->fill(), ui::kWhite);
@@ -193,31 +195,32 @@ TEST_F(EditformTest, ControlsSitWhereTheDesignPutsThem) {
   auto position = [&](const ui::Control* c) {
     return std::find(all.begin(), all.end(), c) - all.begin();
   };
-  EXPECT_LT(position(form->Image2), position(form->EditAfr));
-  EXPECT_LT(position(form->EditENG), position(form->LMDShapeControl[0]));
-  EXPECT_LT(position(form->LMDShapeControl[12]), position(form->Panel1));
+  EXPECT_LT(position(form->backdrop), position(form->afrikaans_picture));
+  EXPECT_LT(position(form->english_picture), position(form->cells[0]));
+  EXPECT_LT(position(form->cells[12]), position(form->left_hand_frame));
 
-  EXPECT_TRUE(form->BlinkTimer.enabled());
-  EXPECT_EQ(form->BlinkTimer.interval(), 500);
-  EXPECT_FALSE(form->WelcomeTimer.enabled());
-  EXPECT_EQ(form->WelcomeTimer.interval(), 1000);
-  EXPECT_FALSE(form->SoundTimer.enabled());
-  EXPECT_EQ(form->SoundTimer.interval(), 300);
-  EXPECT_FALSE(form->FirstLetterCueDone);
+  EXPECT_TRUE(form->blink_timer.enabled());
+  EXPECT_EQ(form->blink_timer.interval(), 500);
+  EXPECT_FALSE(form->welcome_delay.enabled());
+  EXPECT_EQ(form->welcome_delay.interval(), 1000);
+  EXPECT_FALSE(form->prompt_delay.enabled());
+  EXPECT_EQ(form->prompt_delay.interval(), 300);
+  EXPECT_FALSE(form->first_letter_prompt_done);
   EXPECT_FALSE(desktop_.hotkey_grabbed) << "Delete is taken by the window, not the desktop";
 }
 
-class EditformLanguageTest : public EditformTest,
-                             public ::testing::WithParamInterface<std::pair<char, const char*>> {};
+class NameEntryWindowLanguageTest
+    : public NameEntryWindowTest,
+      public ::testing::WithParamInterface<std::pair<char, const char*>> {};
 
-TEST_P(EditformLanguageTest, ShowsTheLanguagePictureAndTheTypedName) {
+TEST_P(NameEntryWindowLanguageTest, ShowsTheLanguagePictureAndTheTypedName) {
   const auto [language, picture] = GetParam();
   auto form = MakeForm(language);
   form->Show();
   h_.video.Type("Janpieter");
   h_.Run();
-  EXPECT_EQ(form->EditENG->visible(), language == 'E');
-  EXPECT_EQ(form->EditAfr->visible(), language != 'E');
+  EXPECT_EQ(form->english_picture->visible(), language == 'E');
+  EXPECT_EQ(form->afrikaans_picture->visible(), language != 'E');
 
   // The language picture is on the screen where the design puts it.
   const ui::ImagePtr expected = ui::Artwork(picture);
@@ -236,16 +239,16 @@ TEST_P(EditformLanguageTest, ShowsTheLanguagePictureAndTheTypedName) {
   EXPECT_EQ(CellText(*form), "J a n p i e t e r");
   EXPECT_EQ(CellPixel(10), ui::kRed);
 
-  // A picture to look at: VONKEL_SCREENSHOT_DIR=/tmp/editform ./unit_tests --gtest_filter=...
+  // A picture to look at: VONKEL_SCREENSHOT_DIR=/tmp/name-entry ./unit_tests --gtest_filter=...
   if (const char* folder = std::getenv("VONKEL_SCREENSHOT_DIR")) {
     fs::create_directories(folder);
     const std::string path =
-        std::string(folder) + "/editform-" + (language == 0 ? 'x' : language) + ".png";
+        std::string(folder) + "/name-entry-" + (language == 0 ? 'x' : language) + ".png";
     EXPECT_TRUE(form->canvas().SavePng(path)) << path;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EditformLanguageTest,
+INSTANTIATE_TEST_SUITE_P(Languages, NameEntryWindowLanguageTest,
                          ::testing::Values(std::pair<char, const char*>{'A', "edit_afr"},
                                            std::pair<char, const char*>{'E', "edit_eng"},
                                            // Anything but 'E' shows the Afrikaans picture.
@@ -269,35 +272,35 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class EditformKeyTest : public EditformTest, public ::testing::WithParamInterface<KeyCase> {};
+class NameEntryWindowKeyTest : public NameEntryWindowTest,
+                               public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(EditformKeyTest, KeysChangeTheNameAndTheBlinkingCell) {
+TEST_P(NameEntryWindowKeyTest, KeysChangeTheNameAndTheBlinkingCell) {
   const KeyCase& c = GetParam();
   auto form = MakeForm();
   form->Show();
   for (const Input& input : c.inputs) Script(h_.video, input);
   h_.Run();
-  EXPECT_EQ(form->EnteredName, c.name);
+  EXPECT_EQ(form->entered_name, c.name);
   EXPECT_EQ(CellText(*form), c.shown);
 
   // Only the next free cell changes colour, and it changes on each of the next two ticks.
   const int before = RedCell(*form);
   EXPECT_TRUE(before == 0 || before == c.blinking) << before;
-  const ui::Color start =
-      c.blinking == 0 ? ui::kWhite : form->LMDShapeControl[c.blinking - 1]->fill();
+  const ui::Color start = c.blinking == 0 ? ui::kWhite : form->cells[c.blinking - 1]->fill();
   for (int tick = 1; tick <= 2; ++tick) {
     h_.Advance(500);
     const int red = RedCell(*form);
     EXPECT_TRUE(red == 0 || red == c.blinking) << "tick " << tick << ": cell " << red;
     if (c.blinking != 0) {
-      const bool changed = form->LMDShapeControl[c.blinking - 1]->fill() != start;
+      const bool changed = form->cells[c.blinking - 1]->fill() != start;
       EXPECT_EQ(changed, tick == 1) << "tick " << tick;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, EditformKeyTest,
+    Table, NameEntryWindowKeyTest,
     ::testing::Values(
         KeyCase{"jan_pieter",
                 {Typed("J"), Typed("a"), Typed("n"), Typed(" "), Typed("P"), Typed("i"), Typed("e"),
@@ -336,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"upper_case_lowered_first_cell_upper", {Typed("ELSa")}, "elsa", "E l s a", 5}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
 
-TEST_F(EditformTest, NextFreeCellBlinksRedAndWhiteEveryHalfSecondAndMovesAtOnce) {
+TEST_F(NameEntryWindowTest, NextFreeCellBlinksRedAndWhiteEveryHalfSecondAndMovesAtOnce) {
   auto form = MakeForm();
   form->Show();
   std::vector<ui::Color> cell1, cell2;
@@ -368,9 +371,10 @@ void PrintTo(const PromptCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class EditformPromptTest : public EditformTest, public ::testing::WithParamInterface<PromptCase> {};
+class NameEntryWindowPromptTest : public NameEntryWindowTest,
+                                  public ::testing::WithParamInterface<PromptCase> {};
 
-TEST_P(EditformPromptTest, PromptsPlayOnTheirRules) {
+TEST_P(NameEntryWindowPromptTest, PromptsPlayOnTheirRules) {
   const PromptCase& c = GetParam();
   if (!c.voices_present) {
     fs::remove(voices_.PathOf("m1.wav"));
@@ -394,7 +398,7 @@ TEST_P(EditformPromptTest, PromptsPlayOnTheirRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, EditformPromptTest,
+    Table, NameEntryWindowPromptTest,
     ::testing::Values(
         // The welcome is loaded one second after showing and heard 300 ms later; then a letter,
         // Backspace and another letter give the first-letter prompt only once.
@@ -418,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"missing_files_play_nothing", {{1500, Typed("a")}}, {}, false}),
     [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.label); });
 
-TEST_F(EditformTest, ClosingTheWindowCutsOffItsPrompt) {
+TEST_F(NameEntryWindowTest, ClosingTheWindowCutsOffItsPrompt) {
   auto form = MakeForm();
   form->Show();
   h_.Advance(1300);
@@ -446,9 +450,10 @@ void PrintTo(const HandCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class EditformHandTest : public EditformTest, public ::testing::WithParamInterface<HandCase> {};
+class NameEntryWindowHandTest : public NameEntryWindowTest,
+                                public ::testing::WithParamInterface<HandCase> {};
 
-TEST_P(EditformHandTest, HandChoiceSetsTheButtonsAndRegistersTheName) {
+TEST_P(NameEntryWindowHandTest, HandChoiceSetsTheButtonsAndRegistersTheName) {
   const HandCase& c = GetParam();
   desktop_.buttons_swapped = true;  // left over from an earlier visit
   auto form = MakeForm(c.language);
@@ -471,7 +476,7 @@ TEST_P(EditformHandTest, HandChoiceSetsTheButtonsAndRegistersTheName) {
   EXPECT_EQ(desktop_.calls, c.desktop_calls);
   EXPECT_EQ(desktop_.buttons_swapped, c.swapped);
   EXPECT_EQ(RegisterBytes(), Encode(Fresh(1, "anna")));
-  EXPECT_FALSE(form->BlinkTimer.enabled());
+  EXPECT_FALSE(form->blink_timer.enabled());
   EXPECT_FALSE(form->visible());
   if (c.question == nullptr) {
     EXPECT_TRUE(h_.app.shown_messages().empty());
@@ -491,7 +496,7 @@ const std::vector<std::string> kRestoreThenSwap{"SetMouseButtonsSwapped(false)",
                                                 "SetMouseButtonsSwapped(true)"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, EditformHandTest,
+    Table, NameEntryWindowHandTest,
     ::testing::Values(HandCase{"left_yes_afrikaans", 'A', Accept::kLeftHand, kKeyEnter,
                                kRestoreThenSwap, true, kAfrikaansQuestion},
                       HandCase{"left_no_afrikaans", 'A', Accept::kLeftHand, kKeyEscape, kRestore,
@@ -515,10 +520,10 @@ void PrintTo(const RegisterCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class EditformRegisterTest : public EditformTest,
-                             public ::testing::WithParamInterface<RegisterCase> {};
+class NameEntryWindowRegisterTest : public NameEntryWindowTest,
+                                    public ::testing::WithParamInterface<RegisterCase> {};
 
-TEST_P(EditformRegisterTest, ANewNameAddsOneRecordAKnownNameNothing) {
+TEST_P(NameEntryWindowRegisterTest, ANewNameAddsOneRecordAKnownNameNothing) {
   const RegisterCase& c = GetParam();
   if (c.before) WriteRegister(EncodeAll(*c.before));
   const std::optional<testing::Bytes> original = RegisterBytes();
@@ -533,7 +538,7 @@ TEST_P(EditformRegisterTest, ANewNameAddsOneRecordAKnownNameNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, EditformRegisterTest,
+    Table, NameEntryWindowRegisterTest,
     ::testing::Values(
         RegisterCase{"known", std::vector{Fresh(1, "piet"), Fresh(2, "anna").Counted(3, 2)}, "anna",
                      std::nullopt},
@@ -549,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
-TEST_F(EditformTest, RegisterThatCannotBeWrittenStillHandsTheNameOn) {
+TEST_F(NameEntryWindowTest, RegisterThatCannotBeWrittenStillHandsTheNameOn) {
   // A folder where the register file should be: it can be neither read nor created.
   fs::create_directories(register_path());
   auto form = MakeForm();
@@ -560,7 +565,7 @@ TEST_F(EditformTest, RegisterThatCannotBeWrittenStillHandsTheNameOn) {
   EXPECT_TRUE(h_.app.shown_messages().empty());
 }
 
-TEST_F(EditformTest, EmptyNameKeepsTheWindowOpenAndCellOneBlinking) {
+TEST_F(NameEntryWindowTest, EmptyNameKeepsTheWindowOpenAndCellOneBlinking) {
   desktop_.buttons_swapped = true;
   auto form = MakeForm();
   std::vector<ui::Color> cell1;
@@ -571,7 +576,7 @@ TEST_F(EditformTest, EmptyNameKeepsTheWindowOpenAndCellOneBlinking) {
       .Wait(10);
   h_.video.Then([&] {
     EXPECT_TRUE(form->showing_modally());
-    EXPECT_EQ(form->EnteredName, "");
+    EXPECT_EQ(form->entered_name, "");
     cell1.push_back(CellPixel(1));
   });
   h_.video.Wait(500).Then([&] { cell1.push_back(CellPixel(1)); });
@@ -586,12 +591,12 @@ TEST_F(EditformTest, EmptyNameKeepsTheWindowOpenAndCellOneBlinking) {
   EXPECT_EQ(RegisterBytes(), std::nullopt);
 }
 
-TEST_F(EditformTest, ComingBackShowsTheLastNameAndEnterAcceptsIt) {
+TEST_F(NameEntryWindowTest, ComingBackShowsTheLastNameAndEnterAcceptsIt) {
   learnername_ = "anna";
   WriteRegister(Encode(Fresh(1, "anna")));
   auto form = MakeForm();
   h_.video.Wait(10).Then([&] {
-    EXPECT_EQ(form->EnteredName, "anna");
+    EXPECT_EQ(form->entered_name, "anna");
     EXPECT_EQ(CellText(*form), "A n n a");
   });
   h_.video.Key(kKeyEnter);
@@ -601,7 +606,7 @@ TEST_F(EditformTest, ComingBackShowsTheLastNameAndEnterAcceptsIt) {
   EXPECT_EQ(RegisterBytes(), Encode(Fresh(1, "anna")));
 }
 
-TEST_F(EditformTest, ComingBackTheLastNameCanBeEdited) {
+TEST_F(NameEntryWindowTest, ComingBackTheLastNameCanBeEdited) {
   learnername_ = "anna";
   auto form = MakeForm();
   h_.video.Key(kKeyBackspace).Type("E").Key(kKeyEnter);
@@ -610,7 +615,7 @@ TEST_F(EditformTest, ComingBackTheLastNameCanBeEdited) {
   EXPECT_EQ(RegisterBytes(), Encode(Fresh(1, "anne")));
 }
 
-TEST_F(EditformTest, ClosedAnyOtherWayRegistersNothing) {
+TEST_F(NameEntryWindowTest, ClosedAnyOtherWayRegistersNothing) {
   learnername_ = "piet";
   desktop_.buttons_swapped = true;
   auto form = MakeForm();
@@ -622,12 +627,12 @@ TEST_F(EditformTest, ClosedAnyOtherWayRegistersNothing) {
   EXPECT_EQ(RegisterBytes(), std::nullopt);
 }
 
-TEST_F(EditformTest, WhileTheQuestionIsOpenBlinkingStopsButTheWelcomeGoesOn) {
+TEST_F(NameEntryWindowTest, WhileTheQuestionIsOpenBlinkingStopsButTheWelcomeGoesOn) {
   learnername_ = "anna";
   auto form = MakeForm();
   // The box covers the cells on the screen: look at the cell itself.
   std::vector<ui::Color> cell5;
-  auto sample = [&] { cell5.push_back(form->LMDShapeControl[4]->fill()); };
+  auto sample = [&] { cell5.push_back(form->cells[4]->fill()); };
   h_.video.Wait(600).Then(sample);  // red after the first tick
   h_.video.Click(kLeftHand.x, kLeftHand.y);
   h_.video.Wait(1000).Then([&] {

@@ -1,4 +1,4 @@
-#include "learner/editunit.h"
+#include "learner/name_entry_window.h"
 
 #include <utility>
 
@@ -49,25 +49,25 @@ ui::Panel* MakeHandFrame(ui::Control* parent, const char* name, int left) {
   return frame;
 }
 
-ui::MorphButton* MakeHandButton(ui::Panel* frame, const char* name, int left,
-                                const char* first_picture, const char* second_picture) {
-  auto* button = ui::Make<ui::MorphButton>(frame, name);
+ui::FadingButton* MakeHandButton(ui::Panel* frame, const char* name, int left,
+                                 const char* first_picture, const char* second_picture) {
+  auto* button = ui::Make<ui::FadingButton>(frame, name);
   button->SetBounds({left, 0, kHandButtonWidth, kHandButtonHeight});
   button->SetPictures(ui::Artwork(first_picture), ui::Artwork(second_picture));
-  button->MorphRate = 250;
+  button->fade_duration_ms = 250;
   button->cursor = platform::CursorShape::kHand;
   return button;
 }
 
 }  // namespace
 
-Teditform::Teditform(ui::Application& app, MenuLink menu, platform::WaveOutput& wave_output,
-                     platform::Desktop& desktop)
-    : ui::Form(app, "editform"),
-      BlinkTimer(app),
-      WelcomeTimer(app),
-      SoundTimer(app),
-      Sound(wave_output),
+NameEntryWindow::NameEntryWindow(ui::Application& app, MenuLink menu,
+                                 platform::WaveOutput& wave_output, platform::Desktop& desktop)
+    : ui::Form(app, "name_entry_window"),
+      blink_timer(app),
+      welcome_delay(app),
+      prompt_delay(app),
+      prompt_player(wave_output),
       menu_(std::move(menu)),
       desktop_(desktop) {
   SetCaption(app::kApplicationTitle);
@@ -75,121 +75,123 @@ Teditform::Teditform(ui::Application& app, MenuLink menu, platform::WaveOutput& 
   double_buffered = true;
   BuildControls();
 
-  BlinkTimer.SetInterval(kBlinkIntervalMs);
-  BlinkTimer.on_timer = [this] { BlinkTimerTimer(); };
-  WelcomeTimer.SetInterval(kWelcomeDelayMs);
-  WelcomeTimer.on_timer = [this] { WelcomeTimerTimer(); };
-  SoundTimer.SetInterval(kPromptDelayMs);
-  SoundTimer.on_timer = [this] { SoundTimerTimer(); };
+  blink_timer.SetInterval(kBlinkIntervalMs);
+  blink_timer.on_timer = [this] { BlinkNextCell(); };
+  welcome_delay.SetInterval(kWelcomeDelayMs);
+  welcome_delay.on_timer = [this] { WelcomeDelayElapsed(); };
+  prompt_delay.SetInterval(kPromptDelayMs);
+  prompt_delay.on_timer = [this] { PromptDelayElapsed(); };
 
-  on_activate = [this] { FormActivate(); };
-  on_key_press = [this](int code) { FormKeyPress(code); };
+  on_activate = [this] { Shown(); };
+  on_key_press = [this](int code) { CharacterTyped(code); };
   // Delete clears the name whatever has the focus; the window takes it for as long as it is
   // open instead of taking it from the whole desktop.
   on_key_down = [this](int key, unsigned modifiers) {
-    if (key == platform::kKeyDelete && modifiers == 0) LMDGlobalHotKey1KeyDown();
+    if (key == platform::kKeyDelete && modifiers == 0) DeleteKeyPressed();
   };
 
-  BlinkTimer.Start();
+  blink_timer.Start();
 }
 
-Teditform::~Teditform() = default;
+NameEntryWindow::~NameEntryWindow() = default;
 
-void Teditform::BuildControls() {
-  Image2 = ui::Make<ui::Picture>(this, "Image2");
-  Image2->SetBounds(kWindowBounds);
-  Image2->SetPicture(ui::Artwork("edit_backdrop"));
+void NameEntryWindow::BuildControls() {
+  backdrop = ui::Make<ui::Picture>(this, "backdrop");
+  backdrop->SetBounds(kWindowBounds);
+  backdrop->SetPicture(ui::Artwork("edit_backdrop"));
 
-  EditAfr = ui::Make<ui::Picture>(this, "EditAfr");
-  EditAfr->SetBounds(kLanguagePictureBounds);
-  EditAfr->SetPicture(ui::Artwork("edit_afr"));
-  EditENG = ui::Make<ui::Picture>(this, "EditENG");
-  EditENG->SetBounds(kLanguagePictureBounds);
-  EditENG->SetPicture(ui::Artwork("edit_eng"));
+  afrikaans_picture = ui::Make<ui::Picture>(this, "afrikaans_picture");
+  afrikaans_picture->SetBounds(kLanguagePictureBounds);
+  afrikaans_picture->SetPicture(ui::Artwork("edit_afr"));
+  english_picture = ui::Make<ui::Picture>(this, "english_picture");
+  english_picture->SetBounds(kLanguagePictureBounds);
+  english_picture->SetPicture(ui::Artwork("edit_eng"));
 
   for (int n = 1; n <= kCellCount; ++n) {
-    auto* cell = ui::Make<ui::ShapeControl>(this, "LMDShapeControl" + std::to_string(n));
+    auto* cell = ui::Make<ui::LetterCell>(this, "letter_cell" + std::to_string(n));
     cell->tag = n;
     cell->SetBounds({kFirstCellLeft + kCellStep * (n - 1), kCellTop, kCellWidth, kCellHeight});
     cell->SetFill(ui::kWhite);
-    LMDShapeControl[n - 1] = cell;
+    cells[n - 1] = cell;
   }
 
-  Panel1 = MakeHandFrame(this, "Panel1", 477);
-  Lefthandbut = MakeHandButton(Panel1, "Lefthandbut", 6, "edit_hand_l_1", "edit_hand_l_2");
-  Lefthandbut->on_click = [this] { LefthandbutClick(); };
-  Panel2 = MakeHandFrame(this, "Panel2", 544);
-  righthandbut = MakeHandButton(Panel2, "righthandbut", 5, "edit_hand_r_1", "edit_hand_r_2");
-  righthandbut->on_click = [this] { righthandbutClick(); };
+  left_hand_frame = MakeHandFrame(this, "left_hand_frame", 477);
+  left_hand_button =
+      MakeHandButton(left_hand_frame, "left_hand_button", 6, "edit_hand_l_1", "edit_hand_l_2");
+  left_hand_button->on_click = [this] { LeftHandButtonClicked(); };
+  right_hand_frame = MakeHandFrame(this, "right_hand_frame", 544);
+  right_hand_button =
+      MakeHandButton(right_hand_frame, "right_hand_button", 5, "edit_hand_r_1", "edit_hand_r_2");
+  right_hand_button->on_click = [this] { RightHandButtonClicked(); };
 }
 
-void Teditform::FormActivate() {
+void NameEntryWindow::Shown() {
   const bool english = menu_.language == 'E';
-  EditENG->SetVisible(english);
-  EditAfr->SetVisible(!english);
-  WelcomeTimer.Start();
+  english_picture->SetVisible(english);
+  afrikaans_picture->SetVisible(!english);
+  welcome_delay.Start();
   // After going back in the menu the name of the last visit comes back, ready to accept.
-  EnteredName = menu_.learnername;
+  entered_name = menu_.learner_name;
   ShowName();
 }
 
-void Teditform::FormKeyPress(int key) {
+void NameEntryWindow::CharacterTyped(int key) {
   int code = key & 0xFF;
   if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
 
   if (code == kCodeBackspace) {
-    if (!EnteredName.empty()) EnteredName.pop_back();
+    if (!entered_name.empty()) entered_name.pop_back();
   } else if (code == kCodeEnter) {
-    righthandbutClick();
+    RightHandButtonClicked();
     // The window is closing with the name accepted: nothing more is shown or played.
     if (accepted_) return;
   } else if (code >= kFirstNameCode && code <= kLastNameCode) {
-    EnteredName += static_cast<char>(code);
+    entered_name += static_cast<char>(code);
   }
 
   ShowName();
   UpdateBlinkCell();
 
-  if (EnteredName.size() == 1 && !FirstLetterCueDone) {
-    FirstLetterCueDone = true;
+  if (entered_name.size() == 1 && !first_letter_prompt_done) {
+    first_letter_prompt_done = true;
     PlayPrompt("in2.wav");
   }
 }
 
-void Teditform::BlinkTimerTimer() {
+void NameEntryWindow::BlinkNextCell() {
   UpdateBlinkCell();
 }
 
-void Teditform::WelcomeTimerTimer() {
-  WelcomeTimer.Stop();
+void NameEntryWindow::WelcomeDelayElapsed() {
+  welcome_delay.Stop();
   // The first-letter prompt may follow this welcome once more.
-  FirstLetterCueDone = false;
+  first_letter_prompt_done = false;
   PlayPrompt("m1.wav");
 }
 
-void Teditform::SoundTimerTimer() {
-  SoundTimer.Stop();
-  Sound.Play();
+void NameEntryWindow::PromptDelayElapsed() {
+  prompt_delay.Stop();
+  prompt_player.Play();
 }
 
-void Teditform::LMDGlobalHotKey1KeyDown() {
-  EnteredName.clear();
+void NameEntryWindow::DeleteKeyPressed() {
+  entered_name.clear();
   ShowName();
   UpdateBlinkCell();
 }
 
-void Teditform::LefthandbutClick() {
+void NameEntryWindow::LeftHandButtonClicked() {
   AcceptName(/*left_hand=*/true);
 }
 
-void Teditform::righthandbutClick() {
+void NameEntryWindow::RightHandButtonClicked() {
   AcceptName(/*left_hand=*/false);
 }
 
-void Teditform::AcceptName(bool left_hand) {
-  if (EnteredName.empty()) return;
+void NameEntryWindow::AcceptName(bool left_hand) {
+  if (entered_name.empty()) return;
   // The cells keep their colours while the question is open and the window closes.
-  BlinkTimer.Stop();
+  blink_timer.Stop();
   desktop_.SetMouseButtonsSwapped(false);
   if (left_hand) {
     ui::MessageRequest question;
@@ -203,31 +205,31 @@ void Teditform::AcceptName(bool left_hand) {
     }
   }
 
-  EnteredName = app::AsciiLower(EnteredName);
-  menu_.learnername = EnteredName;
+  entered_name = app::AsciiLower(entered_name);
+  menu_.learner_name = entered_name;
   // A register that cannot be read or written does not keep the child from going on.
-  if (FindStudent(EnteredName, "", "") == kNoStudentNumber) {
-    RecordStudentResult(1, 1, EnteredName, "", "");
+  if (FindStudent(entered_name, "", "") == kNoStudentNumber) {
+    RecordStudentResult(1, 1, entered_name, "", "");
   }
   accepted_ = true;
   Close();
 }
 
-void Teditform::ShowName() {
-  if (EnteredName.size() > kCellCount) EnteredName.resize(kCellCount);
+void NameEntryWindow::ShowName() {
+  if (entered_name.size() > kCellCount) entered_name.resize(kCellCount);
   for (int n = 1; n <= kCellCount; ++n) {
     std::string caption;
-    if (n <= static_cast<int>(EnteredName.size())) {
-      const char letter = EnteredName[n - 1];
+    if (n <= static_cast<int>(entered_name.size())) {
+      const char letter = entered_name[n - 1];
       caption = n == 1 ? AsciiUpper(letter) : letter;
     }
-    LMDShapeControl[n - 1]->SetCaption(caption);
+    cells[n - 1]->SetCaption(caption);
   }
 }
 
-void Teditform::UpdateBlinkCell() {
-  const int next_free = static_cast<int>(EnteredName.size()) + 1;
-  for (ui::ShapeControl* cell : LMDShapeControl) {
+void NameEntryWindow::UpdateBlinkCell() {
+  const int next_free = static_cast<int>(entered_name.size()) + 1;
+  for (ui::LetterCell* cell : cells) {
     if (cell->tag == next_free) {
       cell->SetFill(cell->fill() == ui::kWhite ? ui::kRed : ui::kWhite);
     } else {
@@ -236,8 +238,8 @@ void Teditform::UpdateBlinkCell() {
   }
 }
 
-void Teditform::PlayPrompt(const char* file_name) {
-  audio::PlayCue(Sound, menu_.voicefolder + file_name, &SoundTimer);
+void NameEntryWindow::PlayPrompt(const char* file_name) {
+  audio::PlayCue(prompt_player, menu_.voice_folder + file_name, &prompt_delay);
 }
 
 }  // namespace vonkel::learner

@@ -1,4 +1,4 @@
-#include "ui/shape_control.h"
+#include "ui/letter_cell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,15 @@ namespace {
 using testing::HeadlessApp;
 
 // A letter cell of the name screen's size, alone on a pale blue form.
-class ShapeControlTest : public ::testing::Test {
+class LetterCellTest : public ::testing::Test {
  protected:
   static constexpr Rect kCell{10, 10, 26, 28};
   static constexpr Color kGround = Rgb(200, 230, 255);
 
-  ShapeControlTest() {
+  LetterCellTest() {
     form_.SetFormBounds({0, 0, 50, 50});
     form_.color = kGround;
-    cell_ = Make<ShapeControl>(&form_, "cell");
+    cell_ = Make<LetterCell>(&form_, "cell");
     cell_->SetBounds(kCell);
   }
 
@@ -51,10 +51,10 @@ class ShapeControlTest : public ::testing::Test {
 
   HeadlessApp h_;
   Form form_{h_.app, "form"};
-  ShapeControl* cell_ = nullptr;
+  LetterCell* cell_ = nullptr;
 };
 
-TEST_F(ShapeControlTest, WhiteRectangleWithTwoPixelSilverBorderAndNoShadow) {
+TEST_F(LetterCellTest, WhiteRectangleWithTwoPixelSilverBorderAndNoShadow) {
   const Canvas canvas = Render();
   EXPECT_EQ(cell_->fill(), kWhite);
   for (int inset : {0, 1}) {
@@ -72,10 +72,10 @@ TEST_F(ShapeControlTest, WhiteRectangleWithTwoPixelSilverBorderAndNoShadow) {
   EXPECT_TRUE(InkBounds(canvas).empty());
 }
 
-TEST_F(ShapeControlTest, FillChangesTheInsideOnlyAndRedraws) {
+TEST_F(LetterCellTest, FillChangesTheInsideOnlyAndRedraws) {
   Form shown(h_.app, "shown");
   shown.SetFormBounds({0, 0, 50, 50});
-  auto* cell = Make<ShapeControl>(&shown, "cell");
+  auto* cell = Make<LetterCell>(&shown, "cell");
   cell->SetBounds(kCell);
   shown.Show();
   h_.app.PaintDirtyForms();
@@ -93,7 +93,7 @@ TEST_F(ShapeControlTest, FillChangesTheInsideOnlyAndRedraws) {
   EXPECT_FALSE(shown.has_dirty_areas());
 }
 
-TEST_F(ShapeControlTest, CaptionIsCentredBlackBoldAtCharacterHeight19) {
+TEST_F(LetterCellTest, CaptionIsCentredBlackBoldAtCharacterHeight19) {
   Font* bold = Font::Get(FontFace::kSansBold);
   ASSERT_NE(bold, nullptr) << "Liberation Sans Bold is not installed";
   cell_->SetCaption("H");
@@ -111,7 +111,7 @@ TEST_F(ShapeControlTest, CaptionIsCentredBlackBoldAtCharacterHeight19) {
   Canvas regular(50, 50, kWhite);
   Font* regular_face = Font::Get(FontFace::kSans);
   ASSERT_NE(regular_face, nullptr);
-  regular_face->DrawText(regular, "H", 10, 10, ShapeControl::kCaptionEm, kBlack, regular.bounds());
+  regular_face->DrawText(regular, "H", 10, 10, LetterCell::kCaptionEm, kBlack, regular.bounds());
   auto ink_of = [](const Canvas& c, const Rect& area) {
     long total = 0;
     for (int y = area.top; y < area.bottom(); ++y) {
@@ -131,7 +131,7 @@ TEST_F(ShapeControlTest, CaptionIsCentredBlackBoldAtCharacterHeight19) {
   EXPECT_EQ(darkest, kBlack);
 }
 
-TEST_F(ShapeControlTest, EmptyCaptionDrawsNoText) {
+TEST_F(LetterCellTest, EmptyCaptionDrawsNoText) {
   cell_->SetCaption("j");
   ASSERT_FALSE(InkBounds(Render()).empty());
   cell_->SetCaption("");

@@ -1,4 +1,4 @@
-#include "farewell/advertunit.h"
+#include "farewell/farewell_window.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,10 @@ void WriteAdvert(const std::string& path, int width, int height) {
 struct FarewellFixture {
   HeadlessApp h;
   TempFolder package;
-  std::unique_ptr<Tadvertform> form;
+  std::unique_ptr<FarewellWindow> form;
 
   void Create(char language) {
-    form = std::make_unique<Tadvertform>(h.app, package.folder(), language);
+    form = std::make_unique<FarewellWindow>(h.app, package.folder(), language);
     form->double_buffered = true;
     form->SetFormBounds({0, 0, 800, 600});
   }
@@ -79,13 +79,13 @@ TEST_P(FarewellLanguage, ShowsBothPicturesUntilTheExitButtonIsClicked) {
   f.Create(c.language);
   f.form->LoadFarewellPictures();
 
-  EXPECT_EQ(f.form->bground->bounds(), (ui::Rect{0, 0, 800, 600}));
-  ASSERT_NE(f.form->adviewer->bitmap(), nullptr);
-  EXPECT_EQ(f.form->adviewer->bitmap()->height, 1400);
+  EXPECT_EQ(f.form->background->bounds(), (ui::Rect{0, 0, 800, 600}));
+  ASSERT_NE(f.form->advert_view->bitmap(), nullptr);
+  EXPECT_EQ(f.form->advert_view->bitmap()->height, 1400);
   // Opened at its top edge, centred sideways.
-  EXPECT_EQ(f.form->adviewer->scroll_y(), 0);
-  EXPECT_EQ(f.form->exitbut->hint, c.hint);
-  EXPECT_FALSE(f.form->closetimer.enabled());
+  EXPECT_EQ(f.form->advert_view->scroll_y(), 0);
+  EXPECT_EQ(f.form->exit_button->hint, c.hint);
+  EXPECT_FALSE(f.form->close_delay.enabled());
 
   bool open_after_a_second = false;
   ui::Color background = 0, advert_top = 0, advert_below = 0, beside_advert = 0;
@@ -104,7 +104,7 @@ TEST_P(FarewellLanguage, ShowsBothPicturesUntilTheExitButtonIsClicked) {
       .MoveTo(kOnExit.x, kOnExit.y)
       .Wait(ui::ImageButton::kHintDelayMs)
       .Then([&] {
-        hint_shown = f.form->exitbut->hint_showing();
+        hint_shown = f.form->exit_button->hint_showing();
         cursor_on_exit = f.h.video.TopWindow()->cursor;
       })
       .Click(kOnExit.x, kOnExit.y);
@@ -146,7 +146,7 @@ TEST_P(FarewellMissingPicture, WindowClosesItself200MillisecondsLater) {
   if (c.background) WriteSolidJpeg(f.package.PathOf("addback_E.jpg"), 800, 600, kBackground);
   f.Create('E');
   f.form->LoadFarewellPictures();
-  EXPECT_TRUE(f.form->closetimer.enabled());
+  EXPECT_TRUE(f.form->close_delay.enabled());
 
   bool open_at_199 = false;
   ui::Color window_corner = 0, view_centre = 0;
@@ -161,14 +161,14 @@ TEST_P(FarewellMissingPicture, WindowClosesItself200MillisecondsLater) {
   EXPECT_TRUE(f.ShowModalUntilClosed());
   EXPECT_EQ(f.h.now(), 200);
   EXPECT_TRUE(open_at_199);
-  EXPECT_FALSE(f.form->closetimer.enabled());
+  EXPECT_FALSE(f.form->close_delay.enabled());
   EXPECT_FALSE(f.form->visible());
 
   // The background is never loaded without the advert, and the hint only comes with it.
-  EXPECT_EQ(f.form->bground->picture(), nullptr);
+  EXPECT_EQ(f.form->background->picture(), nullptr);
   EXPECT_EQ(window_corner, NoAlpha(ui::kButtonFace));
-  EXPECT_EQ(f.form->exitbut->hint, "Gaan Terug");
-  EXPECT_EQ(f.form->adviewer->bitmap() != nullptr, c.advert);
+  EXPECT_EQ(f.form->exit_button->hint, "Gaan Terug");
+  EXPECT_EQ(f.form->advert_view->bitmap() != nullptr, c.advert);
   if (c.advert) {
     EXPECT_TRUE(Near(view_centre, NoAlpha(kAdvertRest))) << std::hex << view_centre;
   } else {
@@ -200,8 +200,8 @@ TEST_P(FarewellOpening, AdvertOpensCentredSidewaysAndNearItsTop) {
   WriteSolidJpeg(f.package.PathOf("addback_A.jpg"), 800, 600, kBackground);
   f.Create('A');
   f.form->LoadFarewellPictures();
-  EXPECT_EQ(f.form->adviewer->scroll_x(), c.scroll_x);
-  EXPECT_EQ(f.form->adviewer->scroll_y(), c.scroll_y);
+  EXPECT_EQ(f.form->advert_view->scroll_x(), c.scroll_x);
+  EXPECT_EQ(f.form->advert_view->scroll_y(), c.scroll_y);
 }
 
 // The view is 642 x 475, less 16 pixels on an axis for the other axis's scroll bar.
@@ -262,7 +262,7 @@ TEST(FarewellWindowTest, IsCentredOnTheScreenWhenFirstShown) {
     platform::HeadlessVideo video(clock, c.screen);
     ui::Application app(video, clock, /*virtual_time=*/true);
     TempFolder package;
-    Tadvertform form(app, package.folder(), 'E');
+    FarewellWindow form(app, package.folder(), 'E');
     form.SetFormBounds({0, 0, 800, 600});
     form.LoadFarewellPictures();
     platform::PixelRect shown{};

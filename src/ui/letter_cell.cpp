@@ -1,4 +1,4 @@
-#include "ui/shape_control.h"
+#include "ui/letter_cell.h"
 
 #include <utility>
 
@@ -6,19 +6,19 @@
 
 namespace vonkel::ui {
 
-void ShapeControl::SetFill(Color fill) {
+void LetterCell::SetFill(Color fill) {
   if (fill == fill_) return;
   fill_ = fill;
   Invalidate();
 }
 
-void ShapeControl::SetCaption(std::string caption) {
+void LetterCell::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
   Invalidate();
 }
 
-void ShapeControl::Paint(Canvas& canvas, const Rect& area, const Rect& clip) {
+void LetterCell::Paint(Canvas& canvas, const Rect& area, const Rect& clip) {
   canvas.Fill(area, fill_, clip);
   canvas.FrameRect(area, kBorderWidth, kBorderColor, clip);
   if (caption_.empty()) return;

@@ -1,4 +1,4 @@
-#include "ui/morph_button.h"
+#include "ui/fading_button.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int kFrameMs = 16;
 }
 
-MorphButton::MorphButton(Control* parent, std::string name)
+FadingButton::FadingButton(Control* parent, std::string name)
     : Control(parent, std::move(name)), frame_timer_(parent->form()->app()) {
   cursor = platform::CursorShape::kHand;
   frame_timer_.SetInterval(kFrameMs);
@@ -20,24 +20,25 @@ MorphButton::MorphButton(Control* parent, std::string name)
   on_mouse_leave = [this] { StartFade(false); };
 }
 
-void MorphButton::SetPictures(ImagePtr first, ImagePtr second) {
+void FadingButton::SetPictures(ImagePtr first, ImagePtr second) {
   first_ = std::move(first);
   second_ = std::move(second);
   Invalidate();
 }
 
-void MorphButton::StartFade(bool towards_second) {
+void FadingButton::StartFade(bool towards_second) {
   towards_second_ = towards_second;
   fade_from_ = blend_;
   fade_started_ = form()->app().clock().NowMs();
   frame_timer_.Start();
 }
 
-void MorphButton::Step() {
+void FadingButton::Step() {
   const std::int64_t elapsed = form()->app().clock().NowMs() - fade_started_;
   const int target = towards_second_ ? 255 : 0;
-  // The whole way takes MorphRate; a fade that starts half-way takes half as long.
-  const int change = MorphRate <= 0 ? 255 : static_cast<int>(elapsed * 255 / MorphRate);
+  // The whole way takes fade_duration_ms; a fade that starts half-way takes half as long.
+  const int change =
+      fade_duration_ms <= 0 ? 255 : static_cast<int>(elapsed * 255 / fade_duration_ms);
   const int next = towards_second_ ? std::min(target, fade_from_ + change)
                                    : std::max(target, fade_from_ - change);
   if (next != blend_) {
@@ -47,11 +48,11 @@ void MorphButton::Step() {
   if (blend_ == target) frame_timer_.Stop();
 }
 
-void MorphButton::Paint(Canvas& canvas, const Rect& area, const Rect& clip) {
+void FadingButton::Paint(Canvas& canvas, const Rect& area, const Rect& clip) {
   auto draw = [&](const ImagePtr& picture, int opacity) {
     if (!picture || opacity <= 0) return;
     const Rect dest =
-        StretchToFit ? area : Rect{area.left, area.top, picture->width, picture->height};
+        stretch_to_fit ? area : Rect{area.left, area.top, picture->width, picture->height};
     canvas.DrawImage(*picture, dest, clip, opacity);
   };
   draw(first_, 255);

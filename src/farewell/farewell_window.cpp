@@ -1,0 +1,91 @@
+#include "farewell/farewell_window.h"
+
+#include "app/file_names.h"
+#include "platform/video.h"
+#include "ui/application.h"
+#include "ui/image.h"
+
+namespace vonkel::farewell {
+
+namespace {
+// The size the window was designed at; the menu makes it 800 x 600.
+constexpr ui::Rect kDesignBounds{0, 0, 790, 564};
+constexpr int kCloseDelayMs = 200;
+// Far enough up to show the top edge of any picture up to 5000 pixels taller than the view.
+constexpr int kOpenTowardsTop = -2500;
+
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+}  // namespace
+
+FarewellWindow::FarewellWindow(ui::Application& app, std::string package_folder, char language)
+    : ui::Form(app, "farewell_window"),
+      close_delay(app),
+      package_folder_(std::move(package_folder)),
+      language_(language) {
+  SetCaption("advertform");
+  color = ui::kButtonFace;
+  SetBounds(kDesignBounds);
+  centre_on_first_show = true;
+  BuildControls();
+  close_delay.SetInterval(kCloseDelayMs);
+  close_delay.SetEnabled(false);
+  close_delay.on_timer = [this] { CloseDelayElapsed(); };
+}
+
+void FarewellWindow::BuildControls() {
+  background = ui::Make<ui::Picture>(this, "background");
+  background->SetBounds({0, 0, 800, 600});
+  background->autosize = true;
+
+  exit_button_frame = ui::Make<ui::Picture>(this, "exit_button_frame");
+  exit_button_frame->SetBounds({723, 534, 77, 68});
+  exit_button_frame->autosize = true;
+  exit_button_frame->SetPicture(ui::Artwork("farewell_frame"));
+
+  exit_button = ui::Make<ui::ImageButton>(this, "exit_button");
+  exit_button->SetBounds({738, 546, 49, 49});
+  exit_button->autosize = true;
+  exit_button->cursor = platform::CursorShape::kHand;
+  exit_button->hint = "Gaan Terug";
+  exit_button->SetPicFrom(ui::Artwork("farewell_exit_normal"));
+  exit_button->SetPicTo(ui::Artwork("farewell_exit_hover"));
+  exit_button->SetPicDown(ui::Artwork("farewell_exit_down"));
+  exit_button->on_click = [this] { ExitButtonClicked(); };
+
+  advert_view = ui::Make<ui::ImageView>(this, "advert_view");
+  advert_view->SetBounds({77, 64, 642, 475});
+  advert_view->color = ui::kWhite;
+}
+
+// A picture that exists but cannot be decoded throws std::runtime_error naming the file, out of
+// this call: the menu has already hidden itself, so it shows the standard error box for it and
+// then closes, which ends the program rather than leaving it running with no window.
+void FarewellWindow::LoadFarewellPictures() {
+  const std::string advert_file = package_folder_ + "add_" + language_ + ".jpg";
+  const std::string background_file = package_folder_ + "addback_" + language_ + ".jpg";
+  if (!app::FileExists(advert_file)) {
+    close_delay.SetEnabled(true);
+    return;
+  }
+  if (app::FileExists(background_file)) {
+    background->SetPicture(ui::LoadImageFile(background_file));
+    exit_button->hint = AsciiUpper(language_) == 'A' ? "Gaan uit" : "Exit";
+  } else {
+    close_delay.SetEnabled(true);
+  }
+  advert_view->SetBitmap(ui::LoadImageFile(advert_file));
+  advert_view->Scroll(0, kOpenTowardsTop);
+}
+
+void FarewellWindow::ExitButtonClicked() {
+  Close();
+}
+
+void FarewellWindow::CloseDelayElapsed() {
+  close_delay.SetEnabled(false);
+  Close();
+}
+
+}  // namespace vonkel::farewell

@@ -1,0 +1,81 @@
+#include "menu/menu_window.h"
+
+#include "app/product.h"
+#include "audio/play_cue.h"
+#include "ui/application.h"
+
+namespace vonkel::menu {
+
+namespace {
+// The size the window was designed at; start-up makes it 800 x 600.
+constexpr ui::Rect kDesignBounds{0, 0, 790, 564};
+}  // namespace
+
+MenuWindow::MenuWindow(ui::Application& app, app::Services& services)
+    : ui::Form(app, "menu_window"),
+      close_delay_(app),
+      intro_delay_(app),
+      walk_timer_(app),
+      door_delay_(app),
+      launch_delay_(app),
+      display_modes_(
+          services.display, "",
+          [this](const std::string& text) {
+            ui::MessageRequest warning;
+            warning.kind = ui::MessageKind::kWarning;
+            warning.caption = this->app().title;
+            warning.text = text;
+            this->app().ShowMessage(warning);
+          },
+          [&services] { services.desktop.HideTaskbarAgain(); }),
+      cue_player_(services.wave_output),
+      child_starter_(app, services.launcher),
+      volume_control_starter_(app, services.launcher),
+      services_(services) {
+  SetCaption(app::kApplicationTitle);
+  color = ui::kBlack;
+  SetBounds(kDesignBounds);
+  BuildControls();
+
+  close_delay_.SetInterval(2200);
+  close_delay_.on_timer = [this] { CloseAfterDisplayWarning(); };
+  intro_delay_.SetInterval(1000);
+  intro_delay_.on_timer = [this] { StartWalking(); };
+  walk_timer_.SetInterval(50);
+  walk_timer_.on_timer = [this] { WalkStep(); };
+  door_delay_.SetInterval(500);
+  door_delay_.on_timer = [this] { OpenDoor(); };
+  launch_delay_.SetInterval(500);
+  launch_delay_.on_timer = [this] { LaunchDelayElapsed(); };
+  child_starter_.OnAfterStart = [this] { ChildStarted(); };
+  child_starter_.OnFinished = [this] { ChildEnded(); };
+  child_starter_.OnError = [this](const std::string&) { ChildFailedToStart(); };
+  volume_control_starter_.OnFinished = [this] { VolumeControlEnded(); };
+  // A volume control that cannot be started gives the menu back at once.
+  volume_control_starter_.OnError = [this](const std::string&) { VolumeControlEnded(); };
+  on_activate = [this] { Activated(); };
+  on_deactivate = [this] { Deactivated(); };
+  services_.music.on_notify = [this] {
+    if (music_) music_->musicNotify();
+  };
+
+  // Ctrl+Alt+Z is held from the building of the window to its destruction.
+  services_.desktop.GrabHotKey();
+  // The intro waits one second from the creation of the window.
+  intro_delay_.Start();
+  this->app().Invoke([this] { StartUp(); });
+}
+
+MenuWindow::~MenuWindow() {
+  app().Invoke([this] { ShutDown(); });
+  // Destroying the player closes its file, which ends the music.
+  services_.music.on_notify = nullptr;
+  services_.music.Close();
+  services_.desktop.ReleaseHotKey();
+}
+
+void MenuWindow::PlayCue(const std::string& path) {
+  audio::PlayCue(cue_player_, path, nullptr);
+}
+
+}  // namespace vonkel::menu

@@ -1,0 +1,149 @@
+#pragma once
+// The menu window: the program's main window, built from layered pictures, and the owner of all
+// state of a run.
+
+#include <memory>
+#include <string>
+
+#include "app/display_mode_manager.h"
+#include "app/folders.h"
+#include "app/program_starter.h"
+#include "app/services.h"
+#include "audio/background_music.h"
+#include "audio/wave_player.h"
+#include "platform/desktop.h"
+#include "ui/fading_button.h"
+#include "ui/form.h"
+#include "ui/panel.h"
+#include "ui/picture.h"
+#include "ui/timer.h"
+
+namespace vonkel::menu {
+
+class MenuWindow : public ui::Form, private audio::MusicHost {
+ public:
+  MenuWindow(ui::Application& app, app::Services& services);
+  ~MenuWindow() override;
+
+  // Start-up and shutdown.
+  void StartUp();
+  void Activated();
+  void ShutDown();
+  void CloseAfterDisplayWarning();
+  // Swaps or restores the primary mouse button for the whole desktop.
+  void SetMouseButtonsSwapped(bool swapped);
+
+  // The intro.
+  void StartWalking();
+  void WalkStep();
+  void OpenDoor();
+  void ShowVolumeButton();
+  // The arrow glow.
+  void PointerOverRightArrow();
+  void PointerOverLeftArrow();
+  void PointerOverBackground();
+  // The language choice.
+  void RightArrowClicked();
+  void LeftArrowClicked();
+  // The tile highlight, shared by the six tiles.
+  void PointerOverTile(int tile);
+  // Back and exit.
+  void BackButtonClicked();
+  void ExitButtonClicked();
+  void Deactivated();
+
+  // Starting activities and reports.
+  void TileClicked(int tile);
+  void LaunchDelayElapsed();
+  void LaunchActivity(const std::string& relative_path);
+  void ReportButtonClicked();
+  void ChildStarted();
+  void ChildEnded();
+  void ChildFailedToStart();
+  // The volume control.
+  void VolumeButtonClicked();
+  void VolumeControlEnded();
+
+  // Music operations of the window.
+  void StartFirstTrack();
+  void PlayRandomMusic();
+  void PauseMusicForChild();
+  void ResumeMusicAfterChild();
+  audio::BackgroundMusic* music() const { return music_.get(); }
+
+  // Folder values.
+  app::Folders folders_;
+
+  // Shared state of the screens.
+  char language_ = 0;
+  std::string learner_name_;
+  bool child_running_ = false;
+  bool volume_control_running_ = false;
+  std::string pending_activity_;
+  bool music_resumes_after_child() const { return music_ != nullptr && music_->musicresume(); }
+
+  platform::TaskbarHandle taskbar_ = 0;
+
+  // Controls, bottom to top.
+  ui::Picture* background_ = nullptr;
+  ui::Picture* walking_figure_ = nullptr;
+  ui::Picture* open_door_picture_ = nullptr;
+  ui::Picture* wall_picture_ = nullptr;
+  ui::Picture* volume_button_ = nullptr;
+  ui::Panel* tiles_panel_ = nullptr;
+  ui::Picture* afrikaans_tiles_ = nullptr;
+  ui::Picture* english_tiles_ = nullptr;
+  // Indexed by tile, 1 to 6; index 0 is unused.
+  ui::Picture* tile_highlight_[7] = {};
+  ui::Picture* tile_area_[7] = {};
+  ui::Panel* sign_panel_ = nullptr;
+  ui::Picture* sign_ = nullptr;
+  ui::Picture* left_arrow_glow_ = nullptr;
+  ui::Picture* right_arrow_glow_ = nullptr;
+  ui::Picture* right_arrow_ = nullptr;
+  ui::Picture* left_arrow_ = nullptr;
+  ui::Panel* back_button_panel_ = nullptr;
+  ui::FadingButton* back_button_ = nullptr;
+  ui::Panel* activity_report_panel_ = nullptr;
+  ui::FadingButton* activity_report_button_ = nullptr;
+  ui::Panel* door_report_panel_ = nullptr;
+  ui::FadingButton* door_report_button_ = nullptr;
+  ui::Panel* exit_panel_ = nullptr;
+  ui::FadingButton* exit_button_ = nullptr;
+
+  // Timers and players.
+  ui::Timer close_delay_;
+  ui::Timer intro_delay_;
+  ui::ThreadedTimer walk_timer_;
+  ui::Timer door_delay_;
+  ui::ThreadedTimer launch_delay_;
+  // The display bookkeeping: start and end values, the mode list and the saved mode.
+  app::DisplayModeManager display_modes_;
+  audio::WavePlayer cue_player_;
+  app::ProgramStarter child_starter_;
+  app::ProgramStarter volume_control_starter_;
+
+ private:
+  // The language choice, with what differs between the two arrows.
+  void ChooseLanguage(char chosen, const char* voice, ui::Picture* shown, ui::Picture* hidden);
+  // Opens the name-entry window modally and frees it when it closes.
+  void RunNameEntry();
+  // Opens the farewell window modally and frees it when it closes.
+  void RunFarewell();
+  void PlayCue(const std::string& path);
+  // Brings the minimised window back and paints it at once.
+  void RestoreAndRepaint();
+
+  void BuildControls();
+
+  // MusicHost
+  bool AskConfirmation(const std::string& text) override;
+  void ShowInformation(const std::string& text) override;
+  void RequestClose() override;
+
+  app::Services& services_;
+  std::unique_ptr<audio::BackgroundMusic> music_;
+  bool destroyed_ = false;
+};
+
+}  // namespace vonkel::menu
