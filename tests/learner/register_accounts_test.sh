@@ -21,6 +21,7 @@ cleanup() {
   rm -rf "$profile"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM   # ctest's timeout: the accounts still go
 useradd --no-create-home --shell /usr/sbin/nologin "$first" || exit 1
 useradd --no-create-home --shell /usr/sbin/nologin "$second" || exit 1
 

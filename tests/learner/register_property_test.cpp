@@ -52,7 +52,7 @@ Outcome ModelFind(const std::optional<Bytes>& file, const Keys& keys) {
   for (std::size_t at = 0; at + kRecord <= file->size(); at += kRecord) {
     if (RecordMatches(*file, at, keys)) answer = NumberAt(*file, at);
   }
-  if (file->size() % kRecord != 0) answer = 65535;
+  // An incomplete record at the end hides none of the whole records before it.
   return {answer, file};
 }
 
@@ -73,8 +73,9 @@ Outcome ModelRecord(const std::optional<Bytes>& file, int activity, int column, 
     ++count;
     for (int i = 0; i < 4; ++i) bytes[counter + i] = static_cast<std::uint8_t>(count >> (8 * i));
   }
-  if (bytes.size() % kRecord != 0) return {65535, bytes};
   if (matched) return {*last, bytes};
+  // The new record goes right after the last whole one, covering an incomplete record.
+  bytes.resize(bytes.size() / kRecord * kRecord);
   const auto number = static_cast<std::uint16_t>(last ? *last + 1 : 1);
   testing::RecordFields fields =
       testing::Fresh(number, keys.name, activity, column, keys.second, keys.third);
@@ -174,23 +175,24 @@ class RegisterGenerator {
   std::mt19937 random_;
 };
 
-// Whatever the contents: only whole records at record boundaries change, an update touches
-// only the counted LastColumn and counter, at most one record is appended.
+// Whatever the contents: an update touches only the counted LastColumn and counter of whole
+// records, and at most one record is appended, right after the last whole one (covering an
+// incomplete record there).
 void ExpectOnlyWholeRecordChanges(const std::optional<Bytes>& before, const Bytes& after,
                                   int activity, int column) {
   const Bytes old = before.value_or(Bytes{});
-  ASSERT_GE(after.size(), old.size());
-  if (after.size() != old.size()) {
-    EXPECT_EQ(old.size() % kRecord, 0u);
-    EXPECT_EQ(after.size(), old.size() + kRecord);
+  const std::size_t whole = old.size() / kRecord * kRecord;
+  const bool appended = after.size() != old.size();
+  if (appended) {
+    EXPECT_EQ(after.size(), whole + kRecord);
   }
   const std::size_t block = 60 + 24 * static_cast<std::size_t>(activity);
   const std::size_t counter = block + 4 * static_cast<std::size_t>(column);
   for (std::size_t i = 0; i < old.size(); ++i) {
     if (old[i] == after[i]) continue;
     const std::size_t in_record = i % kRecord;
-    EXPECT_TRUE(i < old.size() / kRecord * kRecord &&
-                (in_record == block || (in_record >= counter && in_record < counter + 4)))
+    EXPECT_TRUE(i < whole ? in_record == block || (in_record >= counter && in_record < counter + 4)
+                          : appended)
         << "byte " << i << " changed";
   }
 }
