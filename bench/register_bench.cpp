@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "learner/register_tool.h"
 #include "learner/student_database.h"
 #include "learner/student_record.h"
 #include "platform/system_info.h"
@@ -114,10 +116,25 @@ void BM_RecordNewLearner(benchmark::State& state) {
   SetScanned(state);
 }
 
+// The register tool's --find on the same registers, printing into memory: the tool's own work,
+// without starting a process (measure that with /usr/bin/time -v vonkel-register --find ...).
+void BM_ToolFindLearner(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::vector<std::string> args = {"--file", Folder().register_path().string(), "--find",
+                                         LearnerName(state.range(0) / 2)};
+  for (auto _ : state) {
+    std::ostringstream out;
+    std::ostringstream err;
+    benchmark::DoNotOptimize(vonkel::learner::RunRegisterTool(args, out, err));
+  }
+  SetScanned(state);
+}
+
 BENCHMARK(BM_FindLastLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindMissingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordExistingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordNewLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToolFindLearner)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -77,6 +77,23 @@ std::string Take(const std::uint8_t*& data, std::size_t& size, std::size_t count
   return taken;
 }
 
+// The number of the last whole record whose keys match, nothing when none does. An incomplete
+// record at the end hides none of the whole records before it.
+std::optional<std::uint16_t> LastMatch(const Bytes& file, const std::string& name,
+                                       const std::string& second, const std::string& third) {
+  const auto key = [&](std::size_t at, std::size_t width) {
+    return std::string(reinterpret_cast<const char*>(&file[at + 1]),
+                       std::min<std::size_t>(file[at], width));
+  };
+  std::optional<std::uint16_t> answer;
+  for (std::size_t at = 0; at + kRecord <= file.size(); at += kRecord) {
+    if (key(at + 2, 35) == name && key(at + 38, 40) == second && key(at + 79, 4) == third) {
+      answer = NumberAt(file, at);
+    }
+  }
+  return answer;
+}
+
 void CheckRecording(const std::optional<Bytes>& before, const std::optional<Bytes>& after,
                     std::uint16_t result, int activity, int column, const std::string& name,
                     const std::string& second, const std::string& third) {
@@ -84,37 +101,44 @@ void CheckRecording(const std::optional<Bytes>& before, const std::optional<Byte
   const Bytes old = before.value_or(Bytes{});
   const Bytes& now = *after;
   const std::size_t whole = old.size() / kRecord * kRecord;
+  const bool appended = now.size() == whole + kRecord;
 
-  Check(now.size() == old.size() || (old.size() == whole && now.size() == old.size() + kRecord),
-        "at most one whole record is appended, and only to whole records");
-  if (old.size() != whole) Check(result == 65535, "an incomplete record gives 65535");
+  Check(now.size() == old.size() || appended,
+        "at most one whole record is appended, right after the last whole record");
 
-  // Existing bytes change only in the counted LastColumn and counter of whole records.
+  // Existing bytes change only in the counted LastColumn and counter of whole records, and in
+  // an incomplete record that an appended one covers.
   const std::size_t block = 60 + 24 * static_cast<std::size_t>(activity);
   const std::size_t counter = block + 4 * static_cast<std::size_t>(column);
   bool updated = false;
   for (std::size_t i = 0; i < old.size(); ++i) {
     if (old[i] == now[i]) continue;
+    if (i >= whole) {
+      Check(appended, "an incomplete record changes only under an appended record");
+      continue;
+    }
     const std::size_t in_record = i % kRecord;
-    Check(i < whole && (in_record == block || (in_record >= counter && in_record < counter + 4)),
+    Check(in_record == block || (in_record >= counter && in_record < counter + 4),
           "only the counted fields of whole records change");
     updated = true;
   }
 
-  if (now.size() > old.size()) {
-    Check(!updated, "no append after an update");
+  const bool known = LastMatch(old, name, second, third).has_value();
+  if (appended) {
+    Check(!known && !updated, "only an unknown learner is appended");
     const std::uint16_t expected =
-        old.empty() ? 1 : static_cast<std::uint16_t>(NumberAt(old, old.size() - kRecord) + 1);
-    Check(NumberAt(now, old.size()) == expected, "appended number follows the last record");
+        whole == 0 ? 1 : static_cast<std::uint16_t>(NumberAt(old, whole - kRecord) + 1);
+    Check(NumberAt(now, whole) == expected, "appended number follows the last record");
     Check(result == expected, "result is the appended number");
-    Check(now[old.size() + 2] == std::min<std::size_t>(name.size(), 35), "name cut to 35");
-    Check(now[old.size() + 38] == std::min<std::size_t>(second.size(), 40), "second cut to 40");
-    Check(now[old.size() + 79] == std::min<std::size_t>(third.size(), 4), "third cut to 4");
-    Check(now[old.size() + block] == column, "appended LastColumn");
-    Check(now[old.size() + counter] == 1, "appended counter");
-  } else if (old.size() == whole) {
-    Check(!old.empty(), "an empty register gets a record");
-    Check(result == NumberAt(old, old.size() - kRecord), "result is the last record's number");
+    Check(now[whole + 2] == std::min<std::size_t>(name.size(), 35), "name cut to 35");
+    Check(now[whole + 38] == std::min<std::size_t>(second.size(), 40), "second cut to 40");
+    Check(now[whole + 79] == std::min<std::size_t>(third.size(), 4), "third cut to 4");
+    Check(now[whole + block] == column, "appended LastColumn");
+    Check(now[whole + counter] == 1, "appended counter");
+  } else {
+    Check(whole != 0, "an empty register gets a record");
+    Check(known, "a register without the learner gets a record");
+    Check(result == NumberAt(old, whole - kRecord), "result is the last record's number");
   }
 }
 
@@ -177,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!record) {
     const std::uint16_t result = FindStudent(name, second, third);
     Check(ReadRegister() == before, "a lookup changes nothing");
-    if (!before || before->size() % kRecord != 0) Check(result == 65535, "lookup failure");
+    Check(result == (before ? LastMatch(*before, name, second, third).value_or(65535) : 65535),
+          "the lookup answers the last matching whole record");
     return 0;
   }
   const std::uint16_t result = RecordStudentResult(activity, column, name, second, third);

@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the menu needs to build, run its demo and run its tests.
-# Only what is missing is installed; uses sudo when not run as root.
+# Installs the Debian packages that are missing for one purpose; uses sudo when not run as root.
+# Usage: install-deps.sh [demo|all]
+#   demo  what building the menu and running its demo needs (tools/run-demo.sh)
+#   all   that, and what the tests, the benchmarks, the Debian package's checks and the
+#         Windows build need (the default; tools/run-tests.sh and CI)
 set -euo pipefail
 
+purpose="${1:-all}"
+
+# Building the menu, the stand-in and the register tool.
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-mixer-dev libstb-dev libx11-dev libxrandr-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-sil-andika fonts-liberation2 fontconfig
 )
-DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont)
-TEST_PACKAGES=(xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils x11-apps
-  xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev)
-# The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip)
+# The demo package's media, the menu's SoundFont, and the virtual desktop the demo drives
+# when there is no display.
+DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont
+  xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev x11-apps
+  xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev
+  lintian appstream man-db binutils)
+# The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine, packed
+# into a zip and an installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip nsis)
+
+case "$purpose" in
+  demo) wanted=("${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}") ;;
+  all) wanted=("${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    "${WINDOWS_PACKAGES[@]}") ;;
+  *) echo "usage: $(basename "$0") [demo|all]" >&2; exit 2 ;;
+esac
 
 missing=()
-for package in "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-  "${WINDOWS_PACKAGES[@]}"; do
+for package in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi

@@ -6,18 +6,21 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-tools/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target vonkel vonkel-standin vonkel-register
+tools/install-deps.sh demo
+# A release build of its own without the tests, so the demo needs none of their packages.
+build="$root/build/demo"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVONKEL_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target vonkel vonkel-standin vonkel-register
 tools/demo-package/make-demo-package.sh "$root/demo" >/dev/null
 # The package's activity and report programs are stand-ins of our own in the demo.
-tools/standin/install-standins.sh "$root/demo" "$root/build/release/tools/standin/vonkel-standin" >/dev/null
-program="$root/build/release/vonkel"
+tools/standin/install-standins.sh "$root/demo" "$build/tools/standin/vonkel-standin" >/dev/null
+program="$build/vonkel"
 
-# The learner register lives here unless ALLUSERSPROFILE names another place.
-if [ ! -d /var/lib/vonkel ]; then
-  if [ "$(id -u)" -eq 0 ]; then install -d -m 1777 /var/lib/vonkel; else sudo install -d -m 1777 /var/lib/vonkel; fi
-fi
+# The demo's learners go into a register of the demo's own, demo/all-users/documents/, never
+# into the machine's shared one: the menu keeps its register in the documents folder of the
+# folder that ALLUSERSPROFILE names.
+mkdir -p "$root/demo/all-users"
+export ALLUSERSPROFILE="$root/demo/all-users"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   cd "$root/demo"

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing and runs every test, in four steps:
+# Installs what is missing and runs every test, in five steps:
 #   linux    the build with AddressSanitizer and UndefinedBehaviorSanitizer: the headless tests,
 #            and the live ones that start their own X servers and write their sound to files;
 #   threads  the timer, sound and process tests again, built with ThreadSanitizer;
-#   install  `cmake --install` into a temporary folder, and the layout it leaves;
-#   windows  the Windows build, cross-compiled, with its tests and a smoke test under Wine.
+#   install  `cmake --install` into a temporary folder, the layout it leaves, and the desktop
+#            session started from it as an ordinary user;
+#   package  the .deb built with Debian's hardening flags, checked by lintian and appstreamcli;
+#   windows  the Windows build, cross-compiled, with its tests, a smoke test and the installer
+#            under Wine.
 # Arguments go to the linux step's ctest. Ends with one summary line per step.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-tools/install-deps.sh
+tools/install-deps.sh all
 
 summaries=()
 failed=0
@@ -48,16 +51,22 @@ thread_tests() {
 }
 
 install_check() {
-  tests/install/cmake-install.sh "$root/build/asan"
+  tests/install/cmake-install.sh "$root/build/asan" && tests/install/session.sh "$root/build/asan"
+}
+
+package_check() {
+  tests/install/deb-package.sh "$root/build/package"
 }
 
 windows_tests() {
-  tools/run-windows-tests.sh && tools/windows/smoke-test.sh "$root/build/windows/vonkel.exe"
+  tools/run-windows-tests.sh && tools/windows/smoke-test.sh "$root/build/windows/vonkel.exe" &&
+    tests/install/windows-installer.sh
 }
 
 step linux linux_tests "$@"
 step threads thread_tests
 step install install_check
+step package package_check
 step windows windows_tests
 
 echo

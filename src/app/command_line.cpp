@@ -26,6 +26,20 @@ std::string JoinFields(std::initializer_list<std::string_view> texts, std::strin
 
 }  // namespace
 
+std::optional<std::string> InformationAsked(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      return "Usage: vonkel [--help | --version]\n"
+             "Starts the Vonkel Gr 0-1 menu full-screen for the package in the current "
+             "folder.\n"
+             "  --help     show this text and end\n"
+             "  --version  show the version and end\n";
+    }
+    if (argument == "--version") return std::string("vonkel ") + VONKEL_VERSION + "\n";
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> SplitCommandLine(std::string_view text) {
   std::vector<std::string> arguments;
   size_t at = 0;

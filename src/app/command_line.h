@@ -2,11 +2,17 @@
 // The command lines the menu gives the programs it starts, and how a command line falls apart
 // into the arguments a program receives.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vonkel::app {
+
+// The program's own arguments: "--help" (or "-h") and "--version" are answered with the text to
+// print, and the program then ends without touching the desktop. Nothing else is read: any
+// other argument is ignored and the menu starts.
+std::optional<std::string> InformationAsked(const std::vector<std::string>& arguments);
 
 // Splits an argument text the way the Windows C runtime does for a program's arguments:
 // spaces and tabs separate arguments outside quotation marks; a quotation mark toggles quoting

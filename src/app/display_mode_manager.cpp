@@ -1,14 +1,13 @@
 #include "app/display_mode_manager.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "app/file_names.h"
+#include "platform/package_file.h"
 
 namespace vonkel::app {
 namespace {
@@ -16,24 +15,22 @@ namespace {
 constexpr const char* kSwitchWanted = "SET=YES";
 
 // The text up to the first line end, or all of it when there is none. Throws when the file
-// cannot be opened or a read fails (a folder opens but cannot be read).
+// cannot be opened or a read fails. Anything else by that name (a folder, a pipe), and a first
+// line longer than any real setting, reads as a damaged setting: an empty line.
 std::string ReadFirstLine(const std::string& path) {
-  auto failure = [&path](int error_number) {
-    return std::runtime_error("Cannot read the display settings file \"" + path +
-                              "\": " + std::strerror(error_number));
-  };
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw failure(errno);
-  std::string line;
-  int c;
-  while ((c = std::fgetc(file)) != EOF && c != '\n' && c != '\r') line += static_cast<char>(c);
-  if (std::ferror(file)) {
-    const int read_error = errno != 0 ? errno : EIO;
-    std::fclose(file);
-    throw failure(read_error);
+  const platform::PackageFile file =
+      platform::ReadPackageFileStart(path, platform::kSettingsLineLimit + 1);
+  if (file.damaged()) return {};
+  if (!file.read()) {
+    throw std::runtime_error("Cannot read the display settings file \"" + path +
+                             "\": " + file.reason);
   }
-  std::fclose(file);
-  return line;
+  const auto line_end = std::find_if(file.bytes.begin(), file.bytes.end(),
+                                     [](std::uint8_t c) { return c == '\n' || c == '\r'; });
+  if (line_end - file.bytes.begin() > static_cast<std::ptrdiff_t>(platform::kSettingsLineLimit)) {
+    return {};
+  }
+  return std::string(file.bytes.begin(), line_end);
 }
 
 bool ShowsSize(const platform::DisplayModeRecord& mode, std::int32_t width, std::int32_t height) {
@@ -53,7 +50,8 @@ DisplayModeManager::DisplayModeManager(platform::Display& display, std::string s
 bool DisplayModeManager::ReadDisplaySettingsFlag() {
   const std::string path = ResolveCase(settingsfolder + kSettingsFileName);
   std::error_code error;
-  // Anything by that name counts as present, so that a folder is reported rather than ignored.
+  // Anything by that name counts as present: a folder or a dangling link is not the "no file"
+  // that leaves the switch on.
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
   return ReadFirstLine(path).find(kSwitchWanted) != std::string::npos;
 }

@@ -2,6 +2,7 @@
 
 #include "app/product.h"
 #include "menu/menu_window.h"
+#include "platform/package_file.h"
 #include "ui/artwork.h"
 #include "ui/form.h"
 #include "ui/image.h"
@@ -17,9 +18,10 @@ void DefineHandCursor(platform::VideoDriver& video) {
 }
 
 void RequestMainWindowClose(ui::Application& app) {
-  app.Post([&app] {
-    if (ui::Form* main = app.main_form()) main->Close();
-  });
+  app.RequestMainFormClose();
+  // A package file being read on the window's thread (stalled storage) would hold the close
+  // up: the read gives up, and the window thread takes the close request next.
+  platform::GiveUpPackageFileReads();
 }
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,

@@ -16,7 +16,8 @@ namespace vonkel::app {
 void DefineHandCursor(platform::VideoDriver& video);
 
 // Closes the main window from any thread, as the user would: the menu undoes its desktop
-// changes on the way out. For the system's requests to end the program.
+// changes on the way out. For the system's requests to end the program; a request that comes
+// while the menu is still starting closes it as soon as its window exists.
 void RequestMainWindowClose(ui::Application& app);
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,

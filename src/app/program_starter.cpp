@@ -19,7 +19,29 @@ std::string ProgramPath(const std::string& command) {
   return error ? path : absolute.string();
 }
 
+// The folder the child starts in, with its closing separator.
+std::string ChildFolder(const std::string& working_folder) {
+  std::string folder = working_folder;
+  if (folder.empty()) {
+    std::error_code error;
+    folder = std::filesystem::current_path(error).string();
+    if (error) return {};
+  }
+  return WithTrailingSeparator(folder);
+}
+
 }  // namespace
+
+std::string ParametersForProgram(platform::ProcessLauncher& launcher, const std::string& program,
+                                 const std::string& parameters, const std::string& folder) {
+  if (folder.empty()) return parameters;
+  const std::string name = launcher.FolderNameFor(program, folder);
+  const size_t at = parameters.find(folder);
+  if (name == folder || at == std::string::npos) return parameters;
+  std::string changed = parameters;
+  changed.replace(at, folder.size(), name);
+  return changed;
+}
 
 ProgramStarter::ProgramStarter(ui::Application& app, platform::ProcessLauncher& launcher)
     : launcher_(launcher), check_timer_(app) {
@@ -30,8 +52,11 @@ ProgramStarter::ProgramStarter(ui::Application& app, platform::ProcessLauncher& 
 bool ProgramStarter::StartProgram() {
   if (watching()) return false;
   const std::string working_folder = DefaultDir.empty() ? std::string() : ResolveCase(DefaultDir);
-  const platform::StartResult result = launcher_.StartCommandLine(
-      ProgramPath(Command), Parameters, SplitCommandLine(Parameters), working_folder);
+  const std::string program = ProgramPath(Command);
+  const std::string parameters =
+      ParametersForProgram(launcher_, program, Parameters, ChildFolder(working_folder));
+  const platform::StartResult result =
+      launcher_.StartCommandLine(program, parameters, SplitCommandLine(parameters), working_folder);
   if (!result.ok) {
     if (OnError) OnError(result.error);
     return false;

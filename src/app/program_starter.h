@@ -14,6 +14,13 @@ class Application;
 
 namespace vonkel::app {
 
+// The argument text as the program at `program` is given it: where the text names `folder`
+// (the child's folder, with its closing separator) for the first time, which is the package
+// folder's field in the menu's command lines, it names it as that program finds it. The rest
+// of the text is left as it is.
+std::string ParametersForProgram(platform::ProcessLauncher& launcher, const std::string& program,
+                                 const std::string& parameters, const std::string& folder);
+
 class ProgramStarter {
  public:
   // How often a running child is asked whether it has ended.

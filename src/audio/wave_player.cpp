@@ -1,14 +1,11 @@
 #include "audio/wave_player.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 
 #include "app/file_names.h"
+#include "platform/package_file.h"
 
 namespace vonkel::audio {
 namespace {
@@ -18,16 +15,6 @@ bool HasTag(std::span<const std::uint8_t> bytes, std::size_t offset, std::string
                     [](char expected, std::uint8_t actual) {
                       return static_cast<std::uint8_t>(expected) == actual;
                     });
-}
-
-// The whole file, or nothing when it cannot be opened or read (a folder cannot be read).
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
 }
 
 }  // namespace
@@ -46,16 +33,16 @@ WavePlayer::~WavePlayer() {
 }
 
 void WavePlayer::LoadFromFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(app::ResolveCase(path), bytes)) {
-    throw std::runtime_error("Cannot open file " + path);
-  }
+  platform::PackageFile file =
+      platform::ReadPackageFile(app::ResolveCase(path), platform::kSoundFileLimit);
+  // A folder, pipe or oversized file by that name is taken as a damaged sound, not waited on.
+  if (!file.read() && !file.damaged()) throw std::runtime_error("Cannot open file " + path);
   if (sound_) {
     output_.Stop();
     sound_.reset();
   }
-  if (IsRiffWave(bytes)) {
-    sound_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  if (file.read() && IsRiffWave(file.bytes)) {
+    sound_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(file.bytes));
   }
 }
 

@@ -2,6 +2,7 @@
 #include "learner/register_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,30 +14,48 @@ RegisterFile::~RegisterFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-bool RegisterFile::Open(const std::string& path, Access access) {
-  if (descriptor_ >= 0) Close();
-  int flags = O_CLOEXEC;
-  switch (access) {
-    case Access::kReadOnly:
-      flags |= O_RDONLY;
-      break;
-    case Access::kReadWrite:
-      flags |= O_RDWR;
-      break;
-    case Access::kReadWriteCreate:
-      // No O_TRUNC: a file another program created a moment ago is kept and extended.
-      flags |= O_RDWR | O_CREAT;
-      break;
-  }
+namespace {
+
+int OpenPath(const std::string& path, int flags) {
   int descriptor;
   do {
     descriptor = ::open(path.c_str(), flags, 0666);
   } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+}  // namespace
+
+bool RegisterFile::Open(const std::string& path, Access access) {
+  if (descriptor_ >= 0) Close();
+  // O_NONBLOCK: a pipe or device at the path must not hang the open; it is refused below.
+  const int flags = O_CLOEXEC | O_NONBLOCK;
+  int descriptor = -1;
+  bool created = false;
+  switch (access) {
+    case Access::kReadOnly:
+      descriptor = OpenPath(path, flags | O_RDONLY);
+      break;
+    case Access::kReadWrite:
+      descriptor = OpenPath(path, flags | O_RDWR);
+      break;
+    case Access::kReadWriteCreate:
+      // An existing file is opened without O_CREAT: in a world-writable sticky folder the
+      // kernel refuses O_CREAT on another account's file (fs.protected_regular). No O_TRUNC:
+      // a file another program created a moment ago is kept and extended.
+      descriptor = OpenPath(path, flags | O_RDWR);
+      if (descriptor < 0 && errno == ENOENT) {
+        descriptor = OpenPath(path, flags | O_RDWR | O_CREAT | O_EXCL);
+        created = descriptor >= 0;
+        if (descriptor < 0 && errno == EEXIST) descriptor = OpenPath(path, flags | O_RDWR);
+      }
+      break;
+  }
   if (descriptor < 0) {
     last_error_ = errno;
     return false;
   }
-  // A folder or a device at the path is no register.
+  // A folder, a pipe or a device at the path is no register.
   struct stat status {};
   int error = 0;
   if (::fstat(descriptor, &status) != 0) {
@@ -49,10 +68,30 @@ bool RegisterFile::Open(const std::string& path, Access access) {
     ::close(descriptor);
     return false;
   }
+  // Every account adds learners to the one register, whatever the creator's umask. A file
+  // system without modes refuses this, and then has no modes to stop anyone either.
+  if (created) ::fchmod(descriptor, 0666);
   descriptor_ = descriptor;
   written_ = false;
+  locked_ = false;
   last_error_ = 0;
   return true;
+}
+
+bool RegisterFile::Take(Lock lock) {
+  const int operation = lock == Lock::kShared ? LOCK_SH : LOCK_EX;
+  int result;
+  do {
+    result = ::flock(descriptor_, operation);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    locked_ = true;
+    return true;
+  }
+  // A file system without locks works as it did before locks were taken.
+  if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
+  last_error_ = errno;
+  return false;
 }
 
 std::int64_t RegisterFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
@@ -90,6 +129,28 @@ std::int64_t RegisterFile::Length() {
   return status.st_size;
 }
 
+bool RegisterFile::Truncate(std::uint64_t length) {
+  int result;
+  do {
+    result = ::ftruncate(descriptor_, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    last_error_ = errno;
+    return false;
+  }
+  written_ = true;
+  return true;
+}
+
+bool RegisterFile::Flush() {
+  if (::fsync(descriptor_) != 0) {
+    last_error_ = errno;
+    return false;
+  }
+  written_ = false;
+  return true;
+}
+
 bool RegisterFile::Close() {
   if (descriptor_ < 0) return true;
   bool ok = true;
@@ -103,6 +164,7 @@ bool RegisterFile::Close() {
   }
   descriptor_ = -1;
   written_ = false;
+  locked_ = false;  // closing released it
   return ok;
 }
 

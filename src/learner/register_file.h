@@ -1,6 +1,7 @@
 #pragma once
 // The register file's few system calls, kept in one place so that another platform replaces
-// only this file. No locking: the file is shared with the package's other programs.
+// only this file. Locks are advisory: our own programs wait for each other, while the
+// package's other programs, which never lock, read and write the file as before.
 
 #include <cstdint>
 #include <span>
@@ -22,8 +23,18 @@ class RegisterFile {
   // Closes a file that is still open, without reporting anything.
   ~RegisterFile();
 
-  // False when the path cannot be opened as asked or does not name an ordinary file.
+  enum class Lock {
+    kShared,     // looking up: no writer of ours changes the file meanwhile
+    kExclusive,  // a read-modify-write: no other reader or writer of ours meanwhile
+  };
+
+  // False when the path cannot be opened as asked or does not name an ordinary file. Never
+  // waits for a device or a pipe. A file this call creates is made readable and writable by
+  // every account, as the register is shared by all users of the machine.
   bool Open(const std::string& path, Access access);
+
+  // Waits until the lock is held; it is released by Close. False when the system refuses it.
+  bool Take(Lock lock);
 
   // Reads up to `buffer.size()` bytes at `offset`: the number read, 0 at the end of the file,
   // or -1 on an error.
@@ -35,7 +46,14 @@ class RegisterFile {
   // The file's length in bytes, or -1 on an error.
   std::int64_t Length();
 
-  // Flushes anything written to the disk, then closes; false when either step fails.
+  // Cuts the file back to `length` bytes; false on an error.
+  bool Truncate(std::uint64_t length);
+
+  // Writes anything written so far to the disk; false when that fails.
+  bool Flush();
+
+  // Flushes anything written to the disk, then closes (releasing a lock); false when either
+  // step fails.
   bool Close();
 
   // The system's error number of the last failed call, 0 when none failed.
@@ -44,6 +62,7 @@ class RegisterFile {
  private:
   int descriptor_ = -1;
   bool written_ = false;
+  bool locked_ = false;  // only Windows must unlock before closing
   int last_error_ = 0;
 };
 

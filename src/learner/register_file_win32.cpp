@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -71,30 +73,58 @@ OVERLAPPED At(std::uint64_t offset) {
 
 }  // namespace
 
+// Closing the handle releases a lock still held.
 RegisterFile::~RegisterFile() {
   if (descriptor_ >= 0) ::_close(descriptor_);
 }
 
+namespace {
+
+HANDLE OpenHandle(const std::string& path, DWORD desired, DWORD disposition,
+                  SECURITY_ATTRIBUTES* security) {
+  // Reads and writes stay shared: the package's other programs use the register meanwhile.
+  return ::CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, security,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A new register: the system, administrators and its creator keep full control, and every
+// signed-in account may read and write it (files in the shared documents folder otherwise give
+// other accounts read access only).
+HANDLE CreateShared(const std::string& path, DWORD desired) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = sizeof security;
+  if (::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;OW)(A;;FRFW;;;AU)", SDDL_REVISION_1, &descriptor,
+          nullptr)) {
+    security.lpSecurityDescriptor = descriptor;
+  }
+  HANDLE handle = OpenHandle(path, desired, CREATE_NEW,
+                             security.lpSecurityDescriptor != nullptr ? &security : nullptr);
+  if (descriptor != nullptr) ::LocalFree(descriptor);
+  return handle;
+}
+
+// Locks cover one byte far past any register's end. Windows locks are mandatory for the
+// range they cover, so locking the records would stop the programs that never lock.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
+
+}  // namespace
+
 bool RegisterFile::Open(const std::string& path, Access access) {
   if (descriptor_ >= 0) Close();
-  DWORD desired = GENERIC_READ;
-  DWORD disposition = OPEN_EXISTING;
-  switch (access) {
-    case Access::kReadOnly:
-      break;
-    case Access::kReadWrite:
-      desired |= GENERIC_WRITE;
-      break;
-    case Access::kReadWriteCreate:
-      // OPEN_ALWAYS, never CREATE_ALWAYS: a file another program created a moment ago is kept
-      // and extended, not truncated.
-      desired |= GENERIC_WRITE;
-      disposition = OPEN_ALWAYS;
-      break;
+  const DWORD desired = access == Access::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  HANDLE handle = OpenHandle(path, desired, OPEN_EXISTING, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && access == Access::kReadWriteCreate &&
+      ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    // CREATE_NEW, never CREATE_ALWAYS: a file another program created a moment ago is kept
+    // and extended, not truncated.
+    handle = CreateShared(path, desired);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
+      handle = OpenHandle(path, desired, OPEN_EXISTING, nullptr);
+    }
   }
-  // No locking: the package's other programs read and write the register at the same time.
-  HANDLE handle = ::CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // Windows refuses to open a folder as a file with "access denied".
@@ -119,7 +149,24 @@ bool RegisterFile::Open(const std::string& path, Access access) {
   }
   descriptor_ = descriptor;
   written_ = false;
+  locked_ = false;
   last_error_ = 0;
+  return true;
+}
+
+bool RegisterFile::Take(Lock lock) {
+  OVERLAPPED position{};
+  position.Offset = kLockOffsetLow;
+  position.OffsetHigh = kLockOffsetHigh;
+  const DWORD flags = lock == Lock::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (!::LockFileEx(HandleOf(descriptor_), flags, 0, 1, 0, &position)) {
+    const DWORD error = ::GetLastError();
+    // A file system without locks works as it did before locks were taken.
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return true;
+    last_error_ = ErrnoOf(error);
+    return false;
+  }
+  locked_ = true;
   return true;
 }
 
@@ -166,12 +213,41 @@ std::int64_t RegisterFile::Length() {
   return size.QuadPart;
 }
 
+bool RegisterFile::Truncate(std::uint64_t length) {
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(length);
+  const HANDLE handle = HandleOf(descriptor_);
+  // The file pointer is not used otherwise: reads and writes name their offsets.
+  if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
+    last_error_ = ErrnoOf(::GetLastError());
+    return false;
+  }
+  written_ = true;
+  return true;
+}
+
+bool RegisterFile::Flush() {
+  if (!::FlushFileBuffers(HandleOf(descriptor_))) {
+    last_error_ = ErrnoOf(::GetLastError());
+    return false;
+  }
+  written_ = false;
+  return true;
+}
+
 bool RegisterFile::Close() {
   if (descriptor_ < 0) return true;
   bool ok = true;
   if (written_ && !::FlushFileBuffers(HandleOf(descriptor_))) {
     last_error_ = ErrnoOf(::GetLastError());
     ok = false;
+  }
+  if (locked_) {
+    OVERLAPPED position{};
+    position.Offset = kLockOffsetLow;
+    position.OffsetHigh = kLockOffsetHigh;
+    ::UnlockFileEx(HandleOf(descriptor_), 0, 1, 0, &position);
+    locked_ = false;
   }
   if (::_close(descriptor_) != 0) {
     last_error_ = errno;

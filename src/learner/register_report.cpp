@@ -1,6 +1,7 @@
 #include "learner/register_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iomanip>
 #include <sstream>
 #include <system_error>
@@ -12,40 +13,33 @@ namespace layout = record_layout;
 
 namespace {
 
-// Wide enough for the heading "Col n" and for the longest counter in these entries.
-int CounterWidth(const std::vector<RegisterEntry>& entries) {
-  std::size_t width = 5;
-  for (const RegisterEntry& entry : entries) {
-    for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
-      for (int column = 1; column <= layout::kColumnCount; ++column) {
-        width = std::max(width, std::to_string(entry.record.Count(activity, column)).size());
-      }
-    }
-  }
-  return static_cast<int>(width);
-}
-
 // `error` is an errno value; the system category would read it as a Windows error code there.
 std::string SystemMessage(int error) {
   return std::generic_category().message(error);
 }
 
+struct KeyField {
+  const char* what;
+  std::size_t offset;
+  std::size_t chars;
+};
+
+constexpr KeyField kKeyFields[] = {
+    {"name", layout::kStudentNameOffset, layout::kStudentNameChars},
+    {"second key", layout::kSecondKeyOffset, layout::kSecondKeyChars},
+    {"third key", layout::kThirdKeyOffset, layout::kThirdKeyChars},
+};
+
 }  // namespace
 
-std::vector<RegisterEntry> AllEntries(const std::vector<StudentRecord>& records) {
-  std::vector<RegisterEntry> entries;
-  entries.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) entries.push_back({i + 1, records[i]});
-  return entries;
-}
-
-std::vector<RegisterEntry> EntriesNamed(const std::vector<StudentRecord>& records,
-                                        std::string_view name) {
-  std::vector<RegisterEntry> entries;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].Matches(name, "", "")) entries.push_back({i + 1, records[i]});
+int CounterWidth(const StudentRecord& record) {
+  std::size_t width = 5;
+  for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
+    for (int column = 1; column <= layout::kColumnCount; ++column) {
+      width = std::max(width, std::to_string(record.Count(activity, column)).size());
+    }
   }
-  return entries;
+  return static_cast<int>(width);
 }
 
 std::string QuotedKey(std::string_view ansi) {
@@ -58,30 +52,25 @@ std::string QuotedKey(std::string_view ansi) {
   return quoted;
 }
 
-void WriteTable(std::ostream& out, const std::vector<RegisterEntry>& entries) {
-  const int width = CounterWidth(entries);
-  bool first = true;
-  for (const RegisterEntry& entry : entries) {
-    if (!first) out << '\n';
-    first = false;
-    const StudentRecord& record = entry.record;
-    out << "Record " << entry.position << " (byte offset "
-        << (entry.position - 1) * layout::kRecordSize << "): number " << record.StudentNumber()
-        << ", name " << QuotedKey(record.StudentName()) << ", second key "
-        << QuotedKey(record.SecondKey()) << ", third key " << QuotedKey(record.ThirdKey()) << '\n';
-    out << "  Activity  Last";
+void WriteTableEntry(std::ostream& out, const RegisterEntry& entry, int width, bool first) {
+  if (!first) out << '\n';
+  const StudentRecord& record = entry.record;
+  out << "Record " << entry.position << " (byte offset "
+      << (entry.position - 1) * layout::kRecordSize << "): number " << record.StudentNumber()
+      << ", name " << QuotedKey(record.StudentName()) << ", second key "
+      << QuotedKey(record.SecondKey()) << ", third key " << QuotedKey(record.ThirdKey()) << '\n';
+  out << "  Activity  Last";
+  for (int column = 1; column <= layout::kColumnCount; ++column) {
+    out << "  " << std::setw(width) << ("Col " + std::to_string(column));
+  }
+  out << '\n';
+  for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
+    out << "  " << std::setw(8) << activity << "  " << std::setw(4)
+        << static_cast<int>(record.LastColumn(activity));
     for (int column = 1; column <= layout::kColumnCount; ++column) {
-      out << "  " << std::setw(width) << ("Col " + std::to_string(column));
+      out << "  " << std::setw(width) << record.Count(activity, column);
     }
     out << '\n';
-    for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
-      out << "  " << std::setw(8) << activity << "  " << std::setw(4)
-          << static_cast<int>(record.LastColumn(activity));
-      for (int column = 1; column <= layout::kColumnCount; ++column) {
-        out << "  " << std::setw(width) << record.Count(activity, column);
-      }
-      out << '\n';
-    }
   }
 }
 
@@ -96,52 +85,86 @@ std::string CsvField(std::string_view text) {
   return field;
 }
 
-void WriteCsv(std::ostream& out, const std::vector<RegisterEntry>& entries) {
-  out << "record,number,name,second_key,third_key";
+std::string CsvTextField(std::string_view text) {
+  // A name typed as "=HYPERLINK(...)" must stay text when the file is opened in a spreadsheet.
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    return CsvField("'" + std::string(text));
+  }
+  return CsvField(text);
+}
+
+void WriteCsvHeader(std::ostream& out) {
+  out << "Record in file,Learner number,Name,Second key,Third key";
   for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
-    out << ",a" << activity << "_last";
+    const std::string prefix = ",Activity " + std::to_string(activity);
+    out << prefix << " last column counted";
     for (int column = 1; column <= layout::kColumnCount; ++column) {
-      out << ",a" << activity << "_c" << column;
+      out << prefix << " results in column " << column;
     }
   }
   out << '\n';
-  for (const RegisterEntry& entry : entries) {
-    const StudentRecord& record = entry.record;
-    out << entry.position << ',' << record.StudentNumber() << ','
-        << CsvField(ReadableKey(record.StudentName())) << ','
-        << CsvField(ReadableKey(record.SecondKey())) << ','
-        << CsvField(ReadableKey(record.ThirdKey()));
-    for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
-      out << ',' << static_cast<int>(record.LastColumn(activity));
-      for (int column = 1; column <= layout::kColumnCount; ++column) {
-        out << ',' << record.Count(activity, column);
-      }
-    }
-    out << '\n';
-  }
 }
 
-std::string ReadProblem(const RegisterReadout& readout) {
-  std::ostringstream message;
-  message << readout.path << ": byte offset ";
-  if (!readout.opened) {
-    message << "0: cannot open for reading: " << SystemMessage(readout.error);
-    return message.str();
+void WriteCsvRow(std::ostream& out, const RegisterEntry& entry) {
+  const StudentRecord& record = entry.record;
+  out << entry.position << ',' << record.StudentNumber() << ','
+      << CsvTextField(ReadableKey(record.StudentName())) << ','
+      << CsvTextField(ReadableKey(record.SecondKey())) << ','
+      << CsvTextField(ReadableKey(record.ThirdKey()));
+  for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
+    out << ',' << static_cast<int>(record.LastColumn(activity));
+    for (int column = 1; column <= layout::kColumnCount; ++column) {
+      out << ',' << record.Count(activity, column);
+    }
   }
-  switch (readout.scan.end) {
+  out << '\n';
+}
+
+bool HasOverlongKey(RecordBytes record) {
+  return std::any_of(std::begin(kKeyFields), std::end(kKeyFields),
+                     [&](const KeyField& field) { return record[field.offset] > field.chars; });
+}
+
+std::vector<std::string> OverlongKeys(const RegisterEntry& entry) {
+  std::vector<std::string> lines;
+  for (const KeyField& field : kKeyFields) {
+    const int length = entry.record.bytes()[field.offset];
+    if (static_cast<std::size_t>(length) <= field.chars) continue;
+    std::ostringstream line;
+    line << "record " << entry.position << " (byte offset "
+         << (entry.position - 1) * layout::kRecordSize + field.offset << "): the " << field.what
+         << "'s length byte is " << length << ", more than its " << field.chars
+         << " characters; shown cut to " << field.chars;
+    lines.push_back(line.str());
+  }
+  return lines;
+}
+
+std::string OpenProblem(const std::string& path, int error) {
+  // The register file refuses a pipe or a device with EINVAL.
+  const std::string reason =
+      error == EINVAL ? "not an ordinary file (a pipe or a device?)" : SystemMessage(error);
+  return path + ": byte offset 0: cannot open for reading: " + reason;
+}
+
+std::string ScanProblem(const std::string& path, const ScanOutcome& scan, std::int64_t length,
+                        int error) {
+  std::ostringstream message;
+  message << path << ": byte offset ";
+  switch (scan.end) {
     case ScanEnd::kComplete:
     case ScanEnd::kStopped:
       return {};
     case ScanEnd::kIncompleteRecord:
-      message << readout.scan.offset << ": incomplete record at the end of the file";
-      if (readout.length > 0 && static_cast<std::uint64_t>(readout.length) > readout.scan.offset) {
-        message << ": " << static_cast<std::uint64_t>(readout.length) - readout.scan.offset
+      message << scan.offset << ": incomplete record at the end of the file";
+      if (length > 0 && static_cast<std::uint64_t>(length) > scan.offset) {
+        message << ": " << static_cast<std::uint64_t>(length) - scan.offset
                 << " bytes where a record needs " << layout::kRecordSize << " (file length "
-                << readout.length << ")";
+                << length << ")";
       }
       break;
     case ScanEnd::kReadError:
-      message << readout.scan.offset << ": read error: " << SystemMessage(readout.error);
+      message << scan.offset << ": read error: " << SystemMessage(error);
       break;
   }
   return message.str();

@@ -1,5 +1,6 @@
 #pragma once
-// Printing the learner register for administrators: a readable table or CSV.
+// Printing the learner register for administrators and teachers: a readable table or CSV,
+// one record at a time, so that a register of any size is shown in bounded memory.
 
 #include <cstdint>
 #include <ostream>
@@ -18,30 +19,44 @@ struct RegisterEntry {
   StudentRecord record;
 };
 
-// Every record, in file order.
-std::vector<RegisterEntry> AllEntries(const std::vector<StudentRecord>& records);
+// The width a counter column needs for this record: the heading "Col n" or its widest counter.
+int CounterWidth(const StudentRecord& record);
 
-// The records the menu's lookup of `name` matches: that name, empty second and third keys.
-// The last of them carries the number the lookup answers.
-std::vector<RegisterEntry> EntriesNamed(const std::vector<StudentRecord>& records,
-                                        std::string_view name);
+// A heading line (position, byte offset, number and keys), then one line per activity with
+// its last column and five counters in columns of `width`. Records are separated by a blank
+// line, so `first` leaves it out before the first.
+void WriteTableEntry(std::ostream& out, const RegisterEntry& entry, int width, bool first);
 
-// Per record a heading line (position, byte offset, number and keys), then one line per
-// activity with its last column and five counters. Records are separated by a blank line.
-void WriteTable(std::ostream& out, const std::vector<RegisterEntry>& entries);
+// A header naming every column in words, then one line per record: its place in the file,
+// number, three keys and per activity the last column counted and the five counters.
+void WriteCsvHeader(std::ostream& out);
+void WriteCsvRow(std::ostream& out, const RegisterEntry& entry);
 
-// A header line, then one line per record: record, number, name, second_key, third_key and for
-// each activity k: a<k>_last, a<k>_c1 ... a<k>_c5.
-void WriteCsv(std::ostream& out, const std::vector<RegisterEntry>& entries);
+// The UTF-8 byte order mark, which spreadsheets need to read a CSV file as UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A CSV field, quoted (with inner quotes doubled) when it holds a comma, quote or line break.
 std::string CsvField(std::string_view text);
 
+// A CSV field for text someone typed: one that a spreadsheet would take for a formula (it
+// starts with =, +, -, @, a tab or a carriage return) gets a single quote in front.
+std::string CsvTextField(std::string_view text);
+
 // A key between double quotes, readable, with inner quotes escaped.
 std::string QuotedKey(std::string_view ansi);
 
-// Why the register could not be read whole, naming the file and the byte offset; empty when
-// every byte was read as whole records.
-std::string ReadProblem(const RegisterReadout& readout);
+// True when a key's length byte is larger than its field, which only a damaged file has.
+bool HasOverlongKey(RecordBytes record);
+
+// One line per key whose length byte is larger than its field, saying where and what is shown.
+std::vector<std::string> OverlongKeys(const RegisterEntry& entry);
+
+// Why the register could not be opened, naming the file.
+std::string OpenProblem(const std::string& path, int error);
+
+// Why the register was not read whole, naming the file and the byte offset; empty when every
+// byte was read as whole records.
+std::string ScanProblem(const std::string& path, const ScanOutcome& scan, std::int64_t length,
+                        int error);
 
 }  // namespace vonkel::learner

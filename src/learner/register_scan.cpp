@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 namespace vonkel::learner {
 namespace {
 constexpr std::size_t kRecordSize = record_layout::kRecordSize;
-// Large registers are read a block at a time rather than with one call per record.
-constexpr std::size_t kRecordsPerRead = 256;
+// Large registers are read 128 KiB at a time: few calls, and a buffer that stays in the
+// processor's cache while the records are compared in it.
+constexpr std::size_t kRecordsPerRead = (128u << 10) / kRecordSize;
 }  // namespace
 
 ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit) {
@@ -36,10 +38,8 @@ ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit) {
 
     std::size_t used = 0;
     for (; filled - used >= kRecordSize; used += kRecordSize) {
-      StudentRecord record(
-          std::span<const std::uint8_t, kRecordSize>(buffer.data() + used, kRecordSize));
       ++outcome.records;
-      if (!visit(buffer_offset + used, record)) {
+      if (!visit(buffer_offset + used, RecordBytes(buffer.data() + used, kRecordSize))) {
         outcome.end = ScanEnd::kStopped;
         outcome.offset = buffer_offset + used;
         return outcome;
@@ -51,26 +51,6 @@ ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit) {
     buffer_offset += used;
     filled -= used;
   }
-}
-
-RegisterReadout ReadRegister(const std::string& path) {
-  RegisterReadout readout;
-  readout.path = path;
-  RegisterFile file;
-  if (!file.Open(path, RegisterFile::Access::kReadOnly)) {
-    readout.error = file.last_error();
-    return readout;
-  }
-  readout.opened = true;
-  readout.length = file.Length();
-  readout.scan = ScanRecords(file, [&readout](std::uint64_t, StudentRecord& record) {
-    readout.records.push_back(record);
-    return true;
-  });
-  if (readout.scan.end == ScanEnd::kReadError) readout.error = file.last_error();
-  // Nothing was written, so closing cannot lose anything worth reporting.
-  file.Close();
-  return readout;
 }
 
 }  // namespace vonkel::learner

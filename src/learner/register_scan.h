@@ -3,8 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "learner/register_file.h"
 #include "learner/student_record.h"
@@ -27,23 +25,18 @@ struct ScanOutcome {
   std::uint64_t records = 0;
 };
 
-// Called with each whole record and its byte offset in the file; returns false to stop.
-using RecordVisitor = std::function<bool(std::uint64_t offset, StudentRecord& record)>;
+// Called with each whole record, where it lies in the read buffer (valid only during the call),
+// and its byte offset in the file; returns false to stop.
+using RecordVisitor = std::function<bool(std::uint64_t offset, RecordBytes record)>;
 
 // Reads the open file in large blocks but hands the records to `visit` one at a time, in file
 // order. An incomplete record at the end is reported only after every whole record was visited.
 ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit);
 
-// Everything in a register file, read without opening it for writing.
-struct RegisterReadout {
-  std::string path;
-  bool opened = false;
-  ScanOutcome scan;
-  std::int64_t length = -1;  // file length, -1 when unknown
-  int error = 0;             // system error number of a failed open or read
-  std::vector<StudentRecord> records;
-};
-
-RegisterReadout ReadRegister(const std::string& path);
+// True when the scan read every whole record: an incomplete record at the end (left by a
+// program that failed while appending) hides none of the records before it.
+inline bool ReadEveryWholeRecord(const ScanOutcome& outcome) {
+  return outcome.end == ScanEnd::kComplete || outcome.end == ScanEnd::kIncompleteRecord;
+}
 
 }  // namespace vonkel::learner

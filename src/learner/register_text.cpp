@@ -114,4 +114,61 @@ std::string AnsiFromUtf8(std::string_view utf8) {
   return ansi;
 }
 
+namespace {
+
+char SmallLetter(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
+    return static_cast<char>(byte + 0x20);
+  }
+  if (byte == 0x8A || byte == 0x8C || byte == 0x8E) {  // S, OE, Z with a hacek
+    return static_cast<char>(byte + 0x10);
+  }
+  if (byte == 0x9F) return static_cast<char>(0xFF);  // Y with a diaeresis
+  return c;
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view ansi) {
+  std::string folded(ansi);
+  for (char& c : folded) c = SmallLetter(c);
+  return folded;
+}
+
+bool SameWithoutCase(std::string_view ansi, std::string_view folded) {
+  if (ansi.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    if (SmallLetter(ansi[i]) != folded[i]) return false;
+  }
+  return true;
+}
+
+std::string HtmlEscaped(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace vonkel::learner

@@ -14,4 +14,14 @@ std::string ReadableKey(std::string_view ansi);
 // byte; otherwise the text unchanged (so raw bytes given on a command line still work).
 std::string AnsiFromUtf8(std::string_view utf8);
 
+// Windows-1252 text with every capital letter made small (A-Z, the accented capitals and the
+// four capitals at 0x8A-0x9F), for matching names without regard to letter case.
+std::string FoldCase(std::string_view ansi);
+
+// True when `ansi` equals `folded` (made by FoldCase) once its letters are made small.
+bool SameWithoutCase(std::string_view ansi, std::string_view folded);
+
+// Text with &, <, >, " and ' written as character references, for HTML.
+std::string HtmlEscaped(std::string_view text);
+
 }  // namespace vonkel::learner

@@ -1,14 +1,30 @@
 #include "learner/register_tool.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include "app/file_names.h"
+#include "app/folders.h"
+#include "learner/register_html.h"
 #include "learner/register_report.h"
 #include "learner/register_scan.h"
 #include "learner/register_text.h"
 #include "learner/student_database.h"
+#include "platform/system_info.h"
 
 namespace vonkel::learner {
 namespace {
 
 constexpr const char* kProgram = "vonkel-register";
+// Matches kept from the first reading of the file; more are read again for printing.
+constexpr std::size_t kMatchesKept = 1000;
+
+#ifdef _WIN32
+constexpr bool kBomByDefault = true;  // Excel reads CSV without one as the ANSI code page
+#else
+constexpr bool kBomByDefault = false;
+#endif
 
 // Accepts "--name value" and "--name=value"; false when `arg` is not this option.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
@@ -34,17 +50,264 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
   return true;
 }
 
-std::string Plural(std::size_t count, const char* word) {
+std::string Plural(std::uint64_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// What the menu's lookup answers for these matching records.
-std::string LookupAnswer(const std::vector<RegisterEntry>& entries, const std::string& problem) {
-  if (!problem.empty()) return "65535 (not found), as the file does not read whole";
-  const std::uint16_t number = entries.back().record.StudentNumber();
-  if (number == kNoStudentNumber) return "65535, which reads as not registered";
-  return "number " + std::to_string(number);
+// The documents folder the menu asks for when ALLUSERSPROFILE is set, found as the menu
+// finds it; empty when the variable is not set.
+std::string WantedDocumentsFolder() {
+  constexpr std::string_view kKey = "allusersprofile=";
+  for (const std::string& entry : platform::CurrentSystemInfo().EnvironmentBlock()) {
+    const std::string lower = app::AsciiLower(entry);
+    const std::size_t at = lower.find(kKey);
+    if (at == std::string::npos) continue;
+    const std::string value = lower.substr(at + kKey.size(), 1000);
+    if (value.empty()) return {};
+    return app::WithTrailingSeparator(value) + "documents" + app::kPathSeparator;
+  }
+  return {};
 }
+
+// What the whole file says about the selected records, from a first reading.
+struct Survey {
+  ScanOutcome scan;
+  std::int64_t length = -1;
+  int error = 0;
+  std::uint64_t selected = 0;
+  int width = 5;
+  std::vector<RegisterEntry> kept;  // the first kMatchesKept selected records
+  bool lookup_found = false;        // the menu's lookup of the name finds a record
+  std::uint16_t lookup_number = kNoStudentNumber;
+};
+
+class RegisterView {
+ public:
+  RegisterView(const RegisterToolOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {
+    if (options.find) {
+      const std::string ansi = AnsiFromUtf8(*options.find);
+      folded_name_ = FoldCase(ansi);
+      // The name screen lower-cases what the child types, letters A to Z only.
+      lookup_name_ = app::AsciiLower(ansi);
+    }
+  }
+
+  int Run() {
+    path_ = options_.file ? *options_.file : DefaultPath();
+    if (!file_.Open(path_, RegisterFile::Access::kReadOnly)) {
+      if (!options_.file && file_.last_error() == ENOENT) return NoLearnersYet();
+      err_ << kProgram << ": " << OpenProblem(path_, file_.last_error()) << '\n';
+      return kToolExitProblem;
+    }
+    if (options_.html) return WriteHtml();
+    if (options_.csv) return WriteCsv();
+    return WriteTable();
+  }
+
+ private:
+  std::string DefaultPath() {
+    const std::string path = RegisterPath();
+    const std::string wanted = WantedDocumentsFolder();
+    if (!wanted.empty() && !app::FolderExists(wanted)) {
+      err_ << kProgram << ": the documents folder " << wanted
+           << " does not exist and cannot be made; the menu then keeps the register in the "
+              "folder it is started in (its package folder) and this tool reads "
+           << path << "; name another register with --file\n";
+    }
+    return path;
+  }
+
+  // Compared where the record lies, as every record of a large register is looked at.
+  bool Selected(RecordBytes record) const {
+    if (!options_.find) return true;
+    // Second and third keys empty, as the menu's are; the name without regard to letter case.
+    if (record[record_layout::kSecondKeyOffset] != 0 ||
+        record[record_layout::kThirdKeyOffset] != 0) {
+      return false;
+    }
+    return SameWithoutCase(StudentNameOf(record), folded_name_);
+  }
+
+  void Warn(RecordBytes record, std::uint64_t offset) {
+    if (!HasOverlongKey(record)) return;
+    for (const std::string& line : OverlongKeys({Position(offset), StudentRecord(record)})) {
+      err_ << kProgram << ": " << path_ << ": " << line << '\n';
+    }
+  }
+
+  static std::uint64_t Position(std::uint64_t offset) {
+    return offset / record_layout::kRecordSize + 1;
+  }
+
+  // Reads the file once, warning about damaged keys and noting what printing needs.
+  Survey Read() {
+    Survey survey;
+    survey.length = file_.Length();
+    survey.scan = ScanRecords(file_, [&](std::uint64_t offset, RecordBytes bytes) {
+      Warn(bytes, offset);
+      if (options_.find && KeysMatch(bytes, lookup_name_, "", "")) {
+        survey.lookup_found = true;
+        survey.lookup_number = StudentNumberOf(bytes);
+      }
+      if (!Selected(bytes)) return true;
+      const RegisterEntry entry{Position(offset), StudentRecord(bytes)};
+      ++survey.selected;
+      survey.width = std::max(survey.width, CounterWidth(entry.record));
+      if (survey.kept.size() < kMatchesKept) survey.kept.push_back(entry);
+      return true;
+    });
+    if (survey.scan.end == ScanEnd::kReadError) survey.error = file_.last_error();
+    return survey;
+  }
+
+  // Hands every selected record to `visit`, in file order, reading each only once.
+  template <typename Visit>
+  ScanOutcome Stream(Visit visit) {
+    return ScanRecords(file_, [&](std::uint64_t offset, RecordBytes bytes) {
+      Warn(bytes, offset);
+      if (Selected(bytes)) visit(RegisterEntry{Position(offset), StudentRecord(bytes)});
+      return true;
+    });
+  }
+
+  // Prints the selected records of `survey` as a table: from memory when all were kept,
+  // otherwise reading the file again up to the records counted the first time.
+  void PrintSelected(const Survey& survey) {
+    bool first = true;
+    if (survey.selected <= survey.kept.size()) {
+      for (const RegisterEntry& entry : survey.kept) {
+        WriteTableEntry(out_, entry, survey.width, first);
+        first = false;
+      }
+      return;
+    }
+    std::uint64_t printed = 0;
+    ScanRecords(file_, [&](std::uint64_t offset, RecordBytes bytes) {
+      if (!Selected(bytes)) return true;
+      WriteTableEntry(out_, {Position(offset), StudentRecord(bytes)}, survey.width, first);
+      first = false;
+      return ++printed < survey.selected;
+    });
+  }
+
+  int Finish(const ScanOutcome& scan, std::int64_t length, int error, bool found) {
+    const std::string problem = ScanProblem(path_, scan, length, error);
+    if (!problem.empty()) {
+      err_ << kProgram << ": " << problem << '\n';
+      return kToolExitProblem;
+    }
+    if (options_.find && !found) return kToolExitNotFound;
+    return kToolExitOk;
+  }
+
+  int WriteTable() {
+    const Survey survey = Read();
+    const std::string shown_name = QuotedKey(AnsiFromUtf8(options_.find.value_or("")));
+    if (!options_.find) {
+      out_ << "Register " << path_ << ": " << Plural(survey.selected, "record") << "\n";
+      if (survey.selected > 0) out_ << '\n';
+      PrintSelected(survey);
+    } else if (survey.selected == 0) {
+      out_ << "No record named " << shown_name << " with empty second and third keys in " << path_
+           << ".\n";
+    } else {
+      out_ << "Records named " << shown_name << " with empty second and third keys in " << path_
+           << ": " << survey.selected << "\n\n";
+      PrintSelected(survey);
+      out_ << "\nA lookup of " << QuotedKey(lookup_name_) << " gives " << LookupAnswer(survey)
+           << ".\n";
+    }
+    return Finish(survey.scan, survey.length, survey.error, survey.selected > 0);
+  }
+
+  // What the menu's lookup answers for the name.
+  static std::string LookupAnswer(const Survey& survey) {
+    if (survey.scan.end == ScanEnd::kReadError) {
+      return "65535 (not found), as the file cannot be read";
+    }
+    if (!survey.lookup_found) return "65535 (not found): no record has the name in small letters";
+    if (survey.lookup_number == kNoStudentNumber) return "65535, which reads as not registered";
+    return "number " + std::to_string(survey.lookup_number);
+  }
+
+  void WriteBom() {
+    if (options_.bom.value_or(kBomByDefault)) out_ << kUtf8ByteOrderMark;
+  }
+
+  int WriteCsv() {
+    WriteBom();
+    WriteCsvHeader(out_);
+    std::uint64_t rows = 0;
+    const std::int64_t length = file_.Length();
+    const ScanOutcome scan = Stream([&](const RegisterEntry& entry) {
+      WriteCsvRow(out_, entry);
+      ++rows;
+    });
+    return Finish(scan, length, scan.end == ScanEnd::kReadError ? file_.last_error() : 0, rows > 0);
+  }
+
+  // The page: the named file, or `out` for "-"; nothing when the file cannot be made.
+  std::ostream* OpenPage(std::ofstream& page_file) {
+    if (*options_.html == "-") return &out_;
+    page_file.open(*options_.html, std::ios::binary | std::ios::trunc);
+    if (page_file) return &page_file;
+    err_ << kProgram << ": " << *options_.html << ": cannot write the page\n";
+    return nullptr;
+  }
+
+  bool ClosePage(std::ostream& page) {
+    page.flush();
+    if (page) return true;
+    err_ << kProgram << ": " << *options_.html << ": cannot write the page\n";
+    return false;
+  }
+
+  int WriteHtml() {
+    std::ofstream page_file;
+    std::ostream* page = OpenPage(page_file);
+    if (page == nullptr) return kToolExitProblem;
+    HtmlReport report(*page);
+    report.Begin(path_);
+    std::uint64_t learners = 0;
+    const std::int64_t length = file_.Length();
+    const ScanOutcome scan = Stream([&](const RegisterEntry& entry) {
+      report.Learner(entry);
+      ++learners;
+    });
+    const int error = scan.end == ScanEnd::kReadError ? file_.last_error() : 0;
+    report.End(ScanProblem(path_, scan, length, error));
+    if (!ClosePage(*page)) return kToolExitProblem;
+    return Finish(scan, length, error, learners > 0);
+  }
+
+  // No register yet: the menu makes it when the first learner types a name.
+  int NoLearnersYet() {
+    if (options_.html) {
+      std::ofstream page_file;
+      std::ostream* page = OpenPage(page_file);
+      if (page == nullptr) return kToolExitProblem;
+      HtmlReport report(*page);
+      report.Begin(path_);
+      report.End({});
+      if (!ClosePage(*page)) return kToolExitProblem;
+    } else if (options_.csv) {
+      WriteBom();
+      WriteCsvHeader(out_);
+    } else {
+      out_ << "No learners yet: " << path_ << " does not exist.\n";
+    }
+    return options_.find ? kToolExitNotFound : kToolExitOk;
+  }
+
+  const RegisterToolOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::string folded_name_;
+  std::string lookup_name_;
+  std::string path_;
+  RegisterFile file_;
+};
 
 }  // namespace
 
@@ -56,43 +319,60 @@ std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--csv") {
       options.csv = true;
+    } else if (arg == "--bom" || arg == "--no-bom") {
+      options.bom = arg == "--bom";
     } else if (TakeValue(args, i, "--find", options.find, error) ||
-               TakeValue(args, i, "--file", options.file, error)) {
+               TakeValue(args, i, "--file", options.file, error) ||
+               TakeValue(args, i, "--html", options.html, error)) {
       continue;
     } else {
       error = arg.starts_with("-") ? "unknown option " + arg : "unexpected argument " + arg;
     }
   }
+  if (error.empty() && options.csv && options.html) error = "--csv and --html exclude each other";
+  if (error.empty() && options.html && options.html->empty()) error = "--html needs a file name";
   if (!error.empty()) return std::nullopt;
   return options;
 }
 
 std::string RegisterToolUsage() {
-  return std::string("Usage: ") + kProgram + R"( [--csv] [--find NAME] [--file PATH]
+  return std::string("Usage: ") + kProgram +
+         R"( [--csv [--bom|--no-bom] | --html FILE] [--find NAME] [--file PATH]
 
 Shows the learner register (gr01_students.dat in the shared documents folder) without
 changing it: per record its number, name, second and third key, and for each of the
-twelve activities the last column and the five counters.
+twelve activities the last column counted and the results counted in its five columns.
 
-  --csv          print CSV (one line per record) instead of a table
-  --find NAME    only the records a lookup of NAME matches: exactly that name (letter
-                 case counts) with empty second and third keys; the last one's number
-                 is the lookup's answer
+  --csv          print CSV (one line per record) instead of a table; text that a
+                 spreadsheet would take for a formula gets a ' in front
+  --bom          start the CSV with a UTF-8 byte order mark, so that Excel shows
+                 names such as Zoë correctly (the default on Windows; --no-bom leaves
+                 it out)
+  --html FILE    write one web page with every learner and a chart of their results
+                 per activity to FILE ("-" for standard output)
+  --find NAME    only the records named NAME, letter case not counting, with empty
+                 second and third keys; says which number the menu's lookup of the
+                 name (in small letters) gives
   --file PATH    read this register file instead of the one in the documents folder
+  --version      show the version
   -h, --help     show this help
 
 Keys are shown as Windows-1252 text in UTF-8; control bytes appear as \xNN and a
-backslash as \\.
+backslash as \\. A key whose length byte is larger than its field is shown cut to
+the field, with a warning. No register in the documents folder means no learners yet.
 
-Exit status: 0 when the register was read whole, 1 when --find matched nothing,
-2 for bad arguments or a file that cannot be read or ends with an incomplete record
-(the message names the file and the byte offset).
+Exit status: 0 when the register was read whole (or does not exist yet), 1 when --find
+matched nothing, 2 for bad arguments or a file that cannot be read or ends with an
+incomplete record (the message names the file and the byte offset).
 )";
 }
 
-int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    std::string_view version) {
   std::string error;
   const std::optional<RegisterToolOptions> options = ParseRegisterToolArguments(args, error);
   if (!options) {
@@ -103,47 +383,12 @@ int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std
     out << RegisterToolUsage();
     return kToolExitOk;
   }
-
-  const std::string path = options->file ? *options->file : RegisterPath();
-  const RegisterReadout readout = ReadRegister(path);
-  const std::string problem = ReadProblem(readout);
-  if (!readout.opened) {
-    err << kProgram << ": " << problem << '\n';
-    return kToolExitProblem;
+  if (options->version) {
+    out << kProgram << ' ' << (version.empty() ? "(unknown version)" : version) << '\n';
+    return kToolExitOk;
   }
-
-  std::vector<RegisterEntry> entries;
-  std::string name;
-  if (options->find) {
-    name = AnsiFromUtf8(*options->find);
-    entries = EntriesNamed(readout.records, name);
-  } else {
-    entries = AllEntries(readout.records);
-  }
-
-  if (options->csv) {
-    WriteCsv(out, entries);
-  } else if (!options->find) {
-    out << "Register " << path << ": " << Plural(entries.size(), "record") << "\n";
-    if (!entries.empty()) out << '\n';
-    WriteTable(out, entries);
-  } else if (entries.empty()) {
-    out << "No record named " << QuotedKey(name) << " with empty second and third keys in " << path
-        << ".\n";
-  } else {
-    out << "Records named " << QuotedKey(name) << " with empty second and third keys in " << path
-        << ": " << entries.size() << "\n\n";
-    WriteTable(out, entries);
-    out << "\nA lookup of " << QuotedKey(name) << " gives " << LookupAnswer(entries, problem)
-        << ".\n";
-  }
-
-  if (!problem.empty()) {
-    err << kProgram << ": " << problem << '\n';
-    return kToolExitProblem;
-  }
-  if (options->find && entries.empty()) return kToolExitNotFound;
-  return kToolExitOk;
+  RegisterView view(*options, out, err);
+  return view.Run();
 }
 
 }  // namespace vonkel::learner

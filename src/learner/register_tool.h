@@ -1,10 +1,11 @@
 #pragma once
-// The administrators' command-line tool vonkel-register: shows the learner register without
-// ever writing to it.
+// The command-line tool vonkel-register: shows the learner register to administrators and
+// teachers without ever writing to it.
 
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vonkel::learner {
@@ -15,9 +16,12 @@ inline constexpr int kToolExitProblem = 2;   // bad arguments, or the file could
 
 struct RegisterToolOptions {
   bool help = false;
+  bool version = false;
   bool csv = false;
+  std::optional<bool> bom;          // a byte order mark before CSV; the system's default if unset
   std::optional<std::string> find;  // a learner's name, as typed (UTF-8 or raw bytes)
   std::optional<std::string> file;  // another register file instead of the documents folder's
+  std::optional<std::string> html;  // where to write the web page; "-" for standard output
 };
 
 // Parses the arguments after the program name; nothing and a message in `error` when invalid.
@@ -26,8 +30,10 @@ std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<
 
 std::string RegisterToolUsage();
 
-// Runs the tool: the report goes to `out`, problems to `err`; returns the exit code. Without
-// --file the register is looked for in the documents folder of the installed system info.
-int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs the tool: the report goes to `out`, problems and warnings to `err`; returns the exit
+// code. Without --file the register is looked for in the documents folder of the installed
+// system info. `version` is what --version prints.
+int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    std::string_view version = "");
 
 }  // namespace vonkel::learner

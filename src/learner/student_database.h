@@ -1,7 +1,8 @@
 #pragma once
 // The learner register (unit StudentDatabase): a file of 372-byte records in the shared
 // documents folder, one per learner on the machine. Nothing is kept in memory between calls:
-// each operation finds the file anew, opens it, scans it from the start and closes it.
+// each operation finds the file anew, opens it, locks it (shared for a lookup, exclusive for a
+// recording, so our programs never lose each other's writes), scans it and closes it.
 
 #include <cstdint>
 #include <string>
@@ -21,17 +22,20 @@ inline constexpr std::string_view kRegisterFileName = "gr01_students.dat";
 std::string RegisterPath();
 
 // The StudentNumber of the last record whose three keys equal the given ones, or
-// kNoStudentNumber when none does, when there is no file or on any file error (including a
-// file that ends with an incomplete record). Opens the file for reading and writing, so a
-// read-only register also gives kNoStudentNumber. Never creates the file.
+// kNoStudentNumber when none does, when there is no file or on any file error. An incomplete
+// record at the end of the file (a failed append of an older program) is passed over. Opens
+// the file for reading and writing, so a read-only register also gives kNoStudentNumber.
+// Never creates the file.
 std::uint16_t FindStudent(std::string_view name, std::string_view secondkey,
                           std::string_view thirdkey);
 
 // Counts one result in `activity` (1..12), `column` (1..5) in every record matching the three
 // keys; when none matches, appends a fresh record numbered one more than the file's last
-// record (1 for an empty or new file; 65535 wraps to 0). Returns the number of the file's last
-// record afterwards, or kNoStudentNumber on any file error. An activity or column out of range
-// gives kNoStudentNumber without touching or creating the file.
+// record (1 for an empty or new file; 65535 wraps to 0), right after the last whole record, so
+// that it covers an incomplete one. Returns the number of the file's last record afterwards, or
+// kNoStudentNumber on any file error; a failed write (a full disk) leaves the file exactly as it
+// was. A file this call creates is readable and writable by every account. An activity or
+// column out of range gives kNoStudentNumber without touching or creating the file.
 std::uint16_t RecordStudentResult(int activity, int column, std::string_view name,
                                   std::string_view secondkey, std::string_view thirdkey);
 

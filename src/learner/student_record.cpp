@@ -21,9 +21,41 @@ void CheckColumn(int column) {
   }
 }
 
+// A key as stored: the characters its length byte counts, at most the field's width (a larger
+// length byte, which only a damaged file has, is cut to the width).
+std::string_view KeyAt(const std::uint8_t* record, std::size_t offset, std::size_t chars) {
+  const std::size_t length = std::min<std::size_t>(record[offset], chars);
+  return {reinterpret_cast<const char*>(record + offset + 1), length};
+}
+
+bool KeysMatchAt(const std::uint8_t* record, std::string_view name, std::string_view secondkey,
+                 std::string_view thirdkey) {
+  return KeyAt(record, layout::kStudentNameOffset, layout::kStudentNameChars) == name &&
+         KeyAt(record, layout::kSecondKeyOffset, layout::kSecondKeyChars) == secondkey &&
+         KeyAt(record, layout::kThirdKeyOffset, layout::kThirdKeyChars) == thirdkey;
+}
+
+std::uint16_t NumberAt(const std::uint8_t* record) {
+  const std::size_t at = layout::kStudentNumberOffset;
+  return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
+}
+
 }  // namespace
 
-StudentRecord::StudentRecord(std::span<const std::uint8_t, layout::kRecordSize> bytes) {
+std::uint16_t StudentNumberOf(RecordBytes record) {
+  return NumberAt(record.data());
+}
+
+std::string_view StudentNameOf(RecordBytes record) {
+  return KeyAt(record.data(), layout::kStudentNameOffset, layout::kStudentNameChars);
+}
+
+bool KeysMatch(RecordBytes record, std::string_view name, std::string_view secondkey,
+               std::string_view thirdkey) {
+  return KeysMatchAt(record.data(), name, secondkey, thirdkey);
+}
+
+StudentRecord::StudentRecord(RecordBytes bytes) {
   std::copy(bytes.begin(), bytes.end(), bytes_.begin());
 }
 
@@ -43,8 +75,7 @@ StudentRecord StudentRecord::Fresh(std::uint16_t number, std::string_view name,
 }
 
 std::uint16_t StudentRecord::StudentNumber() const {
-  const std::size_t at = layout::kStudentNumberOffset;
-  return static_cast<std::uint16_t>(bytes_[at] | (bytes_[at + 1] << 8));
+  return NumberAt(bytes_.data());
 }
 
 void StudentRecord::SetStudentNumber(std::uint16_t number) {
@@ -113,12 +144,11 @@ void StudentRecord::CountResult(int activity, int column) {
 
 bool StudentRecord::Matches(std::string_view name, std::string_view secondkey,
                             std::string_view thirdkey) const {
-  return StudentName() == name && SecondKey() == secondkey && ThirdKey() == thirdkey;
+  return KeysMatchAt(bytes_.data(), name, secondkey, thirdkey);
 }
 
 std::string_view StudentRecord::Key(std::size_t offset, std::size_t chars) const {
-  const std::size_t length = std::min<std::size_t>(bytes_[offset], chars);
-  return {reinterpret_cast<const char*>(bytes_.data() + offset + 1), length};
+  return KeyAt(bytes_.data(), offset, chars);
 }
 
 void StudentRecord::SetKey(std::size_t offset, std::size_t chars, std::string_view key) {

@@ -85,6 +85,18 @@ static_assert(CounterOffset(12, 5) + kCounterWidth == kRecordSize);
 
 }  // namespace record_layout
 
+// A record's bytes where they lie, for reading without a copy.
+using RecordBytes = std::span<const std::uint8_t, record_layout::kRecordSize>;
+
+// The StudentNumber and the StudentName of the record (the name as StudentRecord gives it).
+std::uint16_t StudentNumberOf(RecordBytes record);
+std::string_view StudentNameOf(RecordBytes record);
+
+// True when all three stored keys equal the given keys byte for byte over their whole length;
+// the same test as StudentRecord::Matches.
+bool KeysMatch(RecordBytes record, std::string_view name, std::string_view secondkey,
+               std::string_view thirdkey);
+
 // A record held as its 372 bytes, so that a record read from the file and written back keeps
 // every byte this program does not change, including those other programs may have put there.
 class StudentRecord {
@@ -93,7 +105,7 @@ class StudentRecord {
 
   // All bytes zero.
   StudentRecord() = default;
-  explicit StudentRecord(std::span<const std::uint8_t, record_layout::kRecordSize> bytes);
+  explicit StudentRecord(RecordBytes bytes);
 
   // The record of a newly registered learner: keys cut to their fields, zero bytes after the
   // characters and in the padding, LastColumn 1 and zero counters in every block, and then one

@@ -43,6 +43,13 @@ class ProcessLauncher {
     return Start(path, arguments, working_folder);
   }
 
+  // The name under which the program at `path` finds `folder` (given with its closing
+  // separator). Most programs use this system's names; a Windows program run through a
+  // compatibility layer gets the layer's name for it.
+  virtual std::string FolderNameFor(const std::string& /*path*/, const std::string& folder) {
+    return folder;
+  }
+
   // Never blocks.
   virtual ProcessState Poll(ProcessHandle handle) = 0;
 };

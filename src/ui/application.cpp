@@ -31,6 +31,16 @@ void Application::Post(std::function<void()> work) {
   video_.Wake();
 }
 
+void Application::RequestMainFormClose() {
+  close_requested_ = true;
+  video_.Wake();
+}
+
+void Application::CloseMainFormWhenAsked() {
+  if (main_form_ == nullptr || !close_requested_.exchange(false)) return;
+  main_form_->Close();
+}
+
 void Application::RunPosted() {
   for (;;) {
     std::function<void()> work;
@@ -162,6 +172,7 @@ void Application::FireDueTimers() {
 }
 
 void Application::ProcessOne() {
+  CloseMainFormWhenAsked();
   RunPosted();
   FireDueTimers();
   PaintDirtyForms();
@@ -169,10 +180,11 @@ void Application::ProcessOne() {
   bool pending;
   {
     std::lock_guard lock(posted_mutex_);
-    pending = !posted_.empty();
+    pending = !posted_.empty() || (close_requested_ && main_form_ != nullptr);
   }
   platform::Event event;
   if (video_.WaitEvent(event, pending ? 0 : MillisecondsToNextTimer())) Dispatch(event);
+  CloseMainFormWhenAsked();
   RunPosted();
   FireDueTimers();
   PaintDirtyForms();

@@ -2,6 +2,7 @@
 // The application object: its title, its windows, the one user-interface loop with its
 // timers and posted work, and the standard error box.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -42,6 +43,9 @@ class Application {
 
   // Callable from any thread: runs `work` on the user-interface thread.
   void Post(std::function<void()> work);
+  // Callable from any thread: closes the main window as the user would. A request made before
+  // the main window exists waits for it, so that no request to end the program is lost.
+  void RequestMainFormClose();
 
   // Runs an event handler; an error it raises ends the handler and shows the standard error box.
   void Invoke(const std::function<void()>& handler);
@@ -78,6 +82,7 @@ class Application {
     bool post_tick;
   };
   void RunPosted();
+  void CloseMainFormWhenAsked();
   void FireDueTimers();
   int MillisecondsToNextTimer() const;
   void Dispatch(const platform::Event& event);
@@ -88,6 +93,7 @@ class Application {
   platform::Clock& clock_;
   bool virtual_time_;
   bool terminated_ = false;
+  std::atomic<bool> close_requested_{false};
   Form* main_form_ = nullptr;
   std::vector<Form*> forms_;
   std::vector<Form*> modal_stack_;

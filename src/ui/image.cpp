@@ -1,12 +1,11 @@
 #include "ui/image.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
 #include "app/file_names.h"
+#include "platform/package_file.h"
 #include "ui/artwork.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -19,6 +18,12 @@ namespace vonkel::ui {
 ImagePtr DecodeImage(std::span<const unsigned char> bytes) {
   if (bytes.empty()) throw std::runtime_error("empty picture file");
   int width = 0, height = 0, channels = 0;
+  // The declared size decides before any pixel memory is taken.
+  if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                            &channels) &&
+      static_cast<std::int64_t>(width) * height > platform::kPicturePixelLimit) {
+    throw std::runtime_error("too many pixels");
+  }
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                         &height, &channels, 4);
   if (data == nullptr) throw std::runtime_error(stbi_failure_reason());
@@ -36,11 +41,14 @@ ImagePtr DecodeImage(std::span<const unsigned char> bytes) {
 }
 
 ImagePtr LoadImageFile(const std::string& path) {
-  std::ifstream in(app::ResolveCase(path), std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file " + path);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const platform::PackageFile file =
+      platform::ReadPackageFile(app::ResolveCase(path), platform::kPictureFileLimit);
+  if (file.status == platform::PackageFileStatus::kMissing) {
+    throw std::runtime_error("Cannot open file " + path);
+  }
   try {
-    return DecodeImage(bytes);
+    if (!file.read()) throw std::runtime_error(file.reason);
+    return DecodeImage(file.bytes);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error("Cannot read the picture " + path + " (" + error.what() + ")");
   }

@@ -1,6 +1,9 @@
 #include "ui/message_box.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
 
 #include "ui/application.h"
 #include "ui/artwork.h"
@@ -32,26 +35,53 @@ const char* IconName(MessageKind kind) {
   return "icon_information";
 }
 
-// Breaks text into lines no wider than `width`, at spaces where possible.
-std::string WrapText(const std::string& text, int width) {
-  Font* font = Font::Get(FontFace::kSans);
-  if (font == nullptr) return text;
-  std::string wrapped, line;
+// The box around its text: icon and margins beside it, title strip, buttons and margins above
+// and below it.
+constexpr int kSideChrome = 32 + 24 + 32;
+constexpr int kTitleHeight = 26;
+constexpr int kVerticalChrome = kTitleHeight + 20 + 20 + kButtonHeight + 16;
+
+// Appends `word` to `lines`, breaking it at any character where it is wider than `width` (a
+// long folder path has no spaces to break at).
+void AddWord(Font& font, const std::string& word, int width, std::vector<std::string>& lines) {
+  std::string& line = lines.back();
+  const std::string candidate = line.empty() ? word : line + " " + word;
+  if (font.TextWidth(candidate, kTextEm) <= width) {
+    line = candidate;
+    return;
+  }
+  if (!line.empty()) lines.emplace_back();
+  for (char c : word) {
+    std::string& current = lines.back();
+    if (!current.empty() && font.TextWidth(current + c, kTextEm) > width) lines.emplace_back();
+    lines.back() += c;
+  }
+}
+
+// Breaks text into lines no wider than `width`, at spaces where possible; at most `max_lines`,
+// the last of them ending in an ellipsis when the text goes on.
+std::vector<std::string> WrapText(Font& font, const std::string& text, int width,
+                                  size_t max_lines) {
+  std::vector<std::string> lines(1);
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(' ', start);
     if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    const std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && font->TextWidth(candidate, kTextEm) > width) {
-      wrapped += line + "\n";
-      line = word;
-    } else {
-      line = candidate;
-    }
+    AddWord(font, text.substr(start, end - start), width, lines);
     start = end + 1;
   }
-  return wrapped + line;
+  if (lines.size() > max_lines) {
+    lines.resize(std::max<size_t>(1, max_lines));
+    std::string& last = lines.back();
+    while (!last.empty() && font.TextWidth(last + "...", kTextEm) > width) last.pop_back();
+    last += "...";
+  }
+  return lines;
+}
+
+// What Escape answers: No, or OK for a box with only that.
+MessageResult EscapeResult(const MessageRequest& request) {
+  return request.buttons == MessageButtons::kYesNo ? MessageResult::kNo : MessageResult::kOk;
 }
 
 }  // namespace
@@ -66,29 +96,34 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
     captions = request.buttons == MessageButtons::kYesNo ? std::vector<std::string>{"&Yes", "&No"}
                                                          : std::vector<std::string>{"OK"};
   }
-  const std::string text = WrapText(request.text, kMaxTextWidth);
+  // Never wider or taller than the screen, whatever the text.
+  const platform::PixelRect screen = app.video().ScreenBounds();
+  const int max_text_width = std::max(40, std::min(kMaxTextWidth, screen.width - kSideChrome - 8));
   Font* font = Font::Get(FontFace::kSans);
+  std::string text = request.text;
   int text_width = 200, text_height = 20;
   if (font != nullptr) {
-    int lines = 1, widest = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      widest = std::max(widest, font->TextWidth(text.substr(start, end - start), kTextEm));
-      if (end < text.size()) ++lines;
-      start = end + 1;
+    const int line_height = font->LineHeight(kTextEm) + 2;
+    const size_t max_lines =
+        static_cast<size_t>(std::max(1, (screen.height - kVerticalChrome - 8) / line_height));
+    const std::vector<std::string> lines = WrapText(*font, request.text, max_text_width, max_lines);
+    text.clear();
+    int widest = 0;
+    for (const std::string& line : lines) {
+      if (!text.empty()) text += '\n';
+      text += line;
+      widest = std::max(widest, font->TextWidth(line, kTextEm));
     }
     text_width = widest + 4;
-    text_height = lines * (font->LineHeight(kTextEm) + 2);
+    text_height = static_cast<int>(lines.size()) * line_height;
   }
   const int buttons_width = static_cast<int>(captions.size()) * kButtonWidth +
                             (static_cast<int>(captions.size()) - 1) * 10;
   // A title strip, since the box has no frame of its own.
-  const int title_height = 26;
-  const int width = std::max(text_width + 32 + 24 + 32, buttons_width + 40);
+  const int title_height = kTitleHeight;
+  const int width = std::max(text_width + kSideChrome, buttons_width + 40);
   const int body = std::max(text_height, 32);
-  const int height = title_height + 20 + body + 20 + kButtonHeight + 16;
+  const int height = kVerticalChrome + body;
   box.SetFormBounds({0, 0, width, height});
 
   auto* title_bar = Make<Panel>(&box, "titlebar");
@@ -141,7 +176,15 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
     }
   };
 
-  const int modal = box.ShowModal();
+  int modal = kModalNone;
+  try {
+    modal = box.ShowModal();
+  } catch (const std::exception& error) {
+    // A message that cannot be shown must not end the program: it goes to the log instead.
+    std::fprintf(stderr, "vonkel: cannot show the message \"%s\": %s\n", request.text.c_str(),
+                 error.what());
+    return EscapeResult(request);
+  }
   switch (modal) {
     case kModalYes:
       return MessageResult::kYes;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,34 @@ INSTANTIATE_TEST_SUITE_P(
                  R"("/srv/pkg/*" "#b#*" "*" "*" "TRUE*" "ENG*")"},
         LineCase{"/my pkg/", "c\\", 'E', R"("*/my pkg/#" "*c\#" "*#" "*#" "*TRUE#")",
                  R"("/my pkg/*" "c\*" "*" "*" "TRUE*" "ENG*")"}));
+
+TEST(InformationAskedTest, HelpAndVersionAreAnsweredAndNothingElseIsRead) {
+  struct Case {
+    Arguments arguments;
+    const char* starts_with;  // null: the menu starts
+  };
+  const Case cases[] = {
+      {{}, nullptr},
+      {{"--help"}, "Usage: vonkel"},
+      {{"-h"}, "Usage: vonkel"},
+      {{"--version"}, "vonkel 0."},
+      {{"/srv/vonkel", "--version"}, "vonkel 0."},
+      {{"--HELP"}, nullptr},
+      {{"help"}, nullptr},
+      {{"--versions"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const std::optional<std::string> answer = InformationAsked(c.arguments);
+    if (c.starts_with == nullptr) {
+      EXPECT_FALSE(answer.has_value());
+    } else {
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_EQ(answer->rfind(c.starts_with, 0), 0u) << *answer;
+      EXPECT_EQ(answer->back(), '\n');
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vonkel::app

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -284,7 +285,7 @@ TEST_F(DisplayModeManagerTest, SettingsFileDecidesWhetherToSwitch) {
   struct Case {
     const char* name;
     const char* file_name;  // nullptr: no file
-    const char* contents;
+    std::string contents;
     bool wanted;
   };
   const Case cases[] = {
@@ -301,6 +302,12 @@ TEST_F(DisplayModeManagerTest, SettingsFileDecidesWhetherToSwitch) {
       {"only after a CR LF line end", "displaysettings.txt", "SET=NO\r\nSET=YES\r\n", false},
       {"only after a lone CR line end", "displaysettings.txt", "SET=NO\rSET=YES", false},
       {"empty file", "displaysettings.txt", "", false},
+      {"SET=YES ending a first line of the longest length read", "displaysettings.txt",
+       std::string(4089, ' ') + "SET=YES\n", true},
+      {"SET=YES ending a longer first line", "displaysettings.txt",
+       std::string(4090, ' ') + "SET=YES\n", false},
+      {"SET=YES before a long second line", "displaysettings.txt",
+       "SET=YES\n" + std::string(100000, 'x'), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,12 +331,26 @@ void ExpectErrorNaming(DisplayModeManager& manager, const std::string& path) {
   }
 }
 
-TEST_F(DisplayModeManagerTest, FolderInPlaceOfTheSettingsFileIsAnError) {
-  SettingsFolder settings;
-  const std::string path = settings.folder() + "DisplaySettings.txt";
-  std::filesystem::create_directory(path);
-  DisplayModeManager manager = MakeManager(settings.folder());
-  ExpectErrorNaming(manager, path);
+// Something other than a file by that name is a damaged setting: no switch, no error, and
+// above all no wait for a pipe's writer.
+TEST_F(DisplayModeManagerTest, OtherThingInPlaceOfTheSettingsFileTurnsTheSwitchOff) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+#ifndef _WIN32
+      {"pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsFolder settings;
+    c.make(settings.folder() + "DisplaySettings.txt");
+    DisplayModeManager manager = MakeManager(settings.folder());
+    EXPECT_FALSE(manager.ReadDisplaySettingsFlag());
+  }
 }
 
 // Not on Windows: no permission there keeps a file's owner from reading it.

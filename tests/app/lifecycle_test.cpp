@@ -149,6 +149,22 @@ TEST_F(LifecycleTest, NoUsableModeShowsTheMessageThenClosesAfterItIsDismissed) {
   EXPECT_EQ(desktop.calls.back(), "ReleaseHotKey");
 }
 
+TEST_F(LifecycleTest, CloseRequestedWhileTheMenuIsStillStartingClosesItOnceItIsUp) {
+  // The start-up message comes before the menu window exists; SIGTERM arrives meanwhile.
+  display.current = {60, 1024, 768, 32};
+  std::int64_t dismissed = -1;
+  h.video.Wait(50)
+      .Then([&] { RequestMainWindowClose(h.app); })
+      .Wait(10)
+      .Then([&] { dismissed = h.now(); })
+      .Key(platform::kKeyEnter)
+      .Wait(5000);
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_LT(h.now() - dismissed, 100) << "closed at once, not by the 2200 ms timer";
+  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_FALSE(desktop.buttons_swapped);
+}
+
 TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize) {
   // A settings file that cannot be read: here a folder of that name.
   std::filesystem::create_directories(package / "displaysettings.txt");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/file_names.h"
 #include "platform/fake/fake_process_launcher.h"
 #include "support/file_system_text.h"
@@ -225,6 +227,79 @@ TEST(ProgramStarterTest, RelativeCommandNamesAFileInThisProgramsFolder) {
   EXPECT_EQ(f.launcher.starts[0].path,
             NativeName((fs::current_path() / "report/report.exe").string()));
 }
+
+// Names folders as a Windows program under Wine finds them, for the files whose name ends in
+// ".exe", and keeps the argument text each start was given.
+class DriveNamingLauncher : public FakeProcessLauncher {
+ public:
+  std::string FolderNameFor(const std::string& path, const std::string& folder) override {
+    if (!path.ends_with(".exe")) return folder;
+    std::string name = "Z:" + folder;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+  }
+  platform::StartResult StartCommandLine(const std::string& path, const std::string& parameters,
+                                         const std::vector<std::string>& arguments,
+                                         const std::string& working_folder) override {
+    texts.push_back(parameters);
+    return FakeProcessLauncher::StartCommandLine(path, parameters, arguments, working_folder);
+  }
+  std::vector<std::string> texts;
+};
+
+struct FolderNameCase {
+  std::string program;
+  std::string parameters;
+  std::string given;
+};
+
+class ParametersForProgramTest : public ::testing::TestWithParam<FolderNameCase> {};
+
+TEST_P(ParametersForProgramTest, OnlyThePackageFolderFieldIsRenamed) {
+  DriveNamingLauncher launcher;
+  EXPECT_EQ(
+      ParametersForProgram(launcher, GetParam().program, GetParam().parameters, "/srv/vonkel/"),
+      GetParam().given);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParametersForProgramTest,
+    ::testing::Values(
+        FolderNameCase{"/srv/vonkel/lees/lees.exe", ActivityCommandLine("/srv/vonkel/", "anna"),
+                       R"("*Z:\srv\vonkel\#" "*anna#" "*#" "*#" "*TRUE#")"},
+        FolderNameCase{"/srv/vonkel/report/report.exe",
+                       ReportCommandLine("/srv/vonkel/", "anna", 'A'),
+                       R"("Z:\srv\vonkel\*" "anna*" "*" "*" "TRUE*" "AFR*")"},
+        // A learner named like the folder keeps the name.
+        FolderNameCase{"/srv/vonkel/lees/lees.exe",
+                       ActivityCommandLine("/srv/vonkel/", "/srv/vonkel/"),
+                       R"("*Z:\srv\vonkel\#" "*/srv/vonkel/#" "*#" "*#" "*TRUE#")"},
+        FolderNameCase{"/srv/vonkel/lees/lees.exe", ActivityCommandLine("/srv/vonkel/", "a\"b#*"),
+                       R"("*Z:\srv\vonkel\#" "*a"b#*#" "*#" "*#" "*TRUE#")"},
+        // A native program gets the text unchanged, and so does a text without the folder.
+        FolderNameCase{"/srv/vonkel/lees/lees", ActivityCommandLine("/srv/vonkel/", "anna"),
+                       ActivityCommandLine("/srv/vonkel/", "anna")},
+        FolderNameCase{"/srv/vonkel/lees/lees.exe", ActivityCommandLine("/srv/other/", "anna"),
+                       ActivityCommandLine("/srv/other/", "anna")},
+        FolderNameCase{"/srv/vonkel/lees/lees.exe", "", ""}));
+
+#ifndef _WIN32
+// Windows programs are started through another layer only where they are not at home.
+TEST(ProgramStarterTest, WindowsProgramGetsThePackageFolderInItsOwnNameSplitAlike) {
+  HeadlessApp h;
+  DriveNamingLauncher launcher;
+  ProgramStarter starter(h.app, launcher);
+  starter.Command = "/srv/vonkel/lees/lees.exe";
+  starter.DefaultDir = "/srv/vonkel";
+  starter.Parameters = ActivityCommandLine("/srv/vonkel/", "anna");
+  starter.StartProgram();
+  ASSERT_EQ(launcher.texts.size(), 1u);
+  EXPECT_EQ(launcher.texts[0], R"("*Z:\srv\vonkel\#" "*anna#" "*#" "*#" "*TRUE#")");
+  ASSERT_EQ(launcher.starts.size(), 1u);
+  EXPECT_EQ(launcher.starts[0].arguments,
+            (std::vector<std::string>{"*Z:\\srv\\vonkel\\#", "*anna#", "*#", "*#", "*TRUE#"}));
+}
+#endif
 
 }  // namespace
 }  // namespace vonkel::app

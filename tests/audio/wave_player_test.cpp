@@ -8,6 +8,8 @@
 
 #include "audio/temp_folder.h"
 #include "platform/fake/fake_audio.h"
+#include "platform/package_file.h"
+#include "support/odd_package_files.h"
 
 namespace vonkel::audio {
 namespace {
@@ -103,11 +105,32 @@ TEST_F(WavePlayerTest, MissingFileFailsWithThePathAsGivenAndKeepsTheSoundHeld) {
   EXPECT_EQ(output_.stop_count(), 0);
 }
 
-TEST_F(WavePlayerTest, FolderCannotBeLoaded) {
-  WavePlayer player(output_);
-  std::filesystem::create_directory(folder_.PathOf("sounds.wav"));
-  EXPECT_THROW(player.LoadFromFile(folder_.PathOf("sounds.wav")), std::runtime_error);
-  EXPECT_FALSE(player.holds_sound());
+// Not a sound but no reason to wait or fail either: taken as a damaged file, which the
+// player drops and does not replace.
+TEST_F(WavePlayerTest, FolderPipeOrOversizedFileIsADamagedSound) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"oversized",
+       [](const std::string& path) {
+         testing::MakeSparseFile(path, platform::kSoundFileLimit + 1);
+       }},
+#ifndef _WIN32
+      {"pipe", [](const std::string& path) { ASSERT_TRUE(testing::MakeFifo(path)); }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavePlayer player(output_);
+    player.LoadFromFile(folder_.Write("door.wav", TinyWave('\x55')));
+    const std::string path = folder_.PathOf(std::string("odd-") + c.name + ".wav");
+    c.make(path);
+    EXPECT_NO_THROW(player.LoadFromFile(path));
+    EXPECT_FALSE(player.holds_sound());
+  }
 }
 
 TEST_F(WavePlayerTest, FileThatIsNotRiffWaveIsNotTakenAndPlaysNothing) {

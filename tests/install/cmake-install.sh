@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs with `cmake --install` into a temporary DESTDIR and checks the layout: programs,
-# desktop entry, icons, demo package with working stand-in links, the register folder's mode,
+# desktop entry and session, icons, manual pages, licences, AppStream metadata, demo package
+# with working stand-in links, the register folder's mode, the launcher's options and errors,
 # and that the installed tree still works after being moved elsewhere.
 # Usage: cmake-install.sh [BUILD_DIR]   (default: build/install-test/release, configured here)
 set -euo pipefail
@@ -9,20 +10,20 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$repo/build/install-test/release}"
 prefix=/usr/local
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$repo/tests/install/lib.sh"
 
-command -v desktop-file-validate >/dev/null ||
-  { echo "desktop-file-validate not found: apt-get install desktop-file-utils" >&2; exit 2; }
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db; do
+  command -v "${tool%%:*}" >/dev/null ||
+    { echo "${tool%%:*} not found: apt-get install ${tool#*:}" >&2; exit 2; }
+done
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVONKEL_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" \
-  --target vonkel vonkel-register vonkel-standin vonkel_icons vonkel_demo_package >/dev/null
+  --target vonkel vonkel-register vonkel-standin vonkel_icons vonkel_docs vonkel_demo_package \
+  >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -31,15 +32,40 @@ DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" >"$work/install.l
   { cat "$work/install.log" >&2; exit 1; }
 root="$destdir$prefix"
 
-# Programs.
-for program in vonkel vonkel-register; do
-  if [ ! -x "$root/bin/$program" ] || ! head -c 4 "$root/bin/$program" | grep -q ELF; then
-    fail "bin/$program is missing or not a program"
+# Programs: the commands in bin, the menu out of PATH beside the stand-in.
+for program in libexec/vonkel/vonkel bin/vonkel-register; do
+  if [ ! -x "$root/$program" ] || ! head -c 4 "$root/$program" | grep -q ELF; then
+    fail "$program is missing or not a program"
   fi
 done
-[ -x "$root/bin/vonkel-start" ] || fail "bin/vonkel-start is missing or not executable"
+[ ! -e "$root/bin/vonkel" ] || fail "the menu is in bin, on the users' PATH"
+for script in bin/vonkel-start libexec/vonkel/vonkel-session; do
+  [ -x "$root/$script" ] || fail "$script is missing or not executable"
+done
 "$root/bin/vonkel-register" --help >/dev/null 2>&1 ||
   fail "the installed vonkel-register does not run"
+
+# The launcher's options and its errors (no display here, so no message box either).
+launcher() { env -u DISPLAY "$root/bin/vonkel-start" "$@" >"$work/out" 2>"$work/err"; }
+launcher --help || fail "vonkel-start --help failed"
+grep -q '^Usage: vonkel-start \[PACKAGE_FOLDER\]' "$work/out" || fail "vonkel-start --help: $(cat "$work/out")"
+launcher --version || fail "vonkel-start --version failed"
+version="$(sed -n 's/^project(vonkel VERSION \([0-9.]*\) .*/\1/p' "$repo/CMakeLists.txt")"
+[ "$(cat "$work/out")" = "vonkel-start $version" ] || fail "vonkel-start --version: $(cat "$work/out")"
+# Wrong use, and the folder or the menu missing: the exit status, and a message on stderr.
+while IFS='|' read -r expected pattern args; do
+  status=0
+  # shellcheck disable=SC2086  # the cases' arguments are single words
+  launcher $args || status=$?
+  [ "$status" = "$expected" ] || fail "vonkel-start $args: exit status $status, expected $expected"
+  grep -q "$pattern" "$work/err" || fail "vonkel-start $args: stderr '$(cat "$work/err")'"
+  [ ! -s "$work/out" ] || fail "vonkel-start $args printed on stdout"
+done <<CASES
+2|unknown option '--frobnicate'|--frobnicate
+2|^Usage: vonkel-start|one two
+1|There is no package folder $work/none\.|$work/none
+1|There is no package folder $work/out\.|$work/out
+CASES
 
 # Desktop entry.
 desktop="$root/share/applications/vonkel.desktop"
@@ -53,6 +79,43 @@ if [ -f "$desktop" ]; then
 else
   fail "share/applications/vonkel.desktop is missing"
   icon=vonkel
+fi
+
+# The desktop session: a valid entry whose Exec is the installed session script.
+session="$root/share/xsessions/vonkel.desktop"
+if [ -f "$session" ]; then
+  desktop-file-validate "$session" || fail "desktop-file-validate rejects the session entry"
+  [ "$(sed -n 's/^Exec=//p' "$session")" = "$prefix/libexec/vonkel/vonkel-session" ] ||
+    fail "the session entry's Exec is $(sed -n 's/^Exec=//p' "$session")"
+else
+  fail "share/xsessions/vonkel.desktop is missing"
+fi
+[ -f "$root/share/vonkel/openbox-session.xml" ] || fail "the session's openbox settings are missing"
+
+# Manual pages: compressed, and formatted without a warning.
+for page in man1/vonkel-start.1 man1/vonkel-register.1 man7/vonkel.7; do
+  file="$root/share/man/$page.gz"
+  if [ ! -f "$file" ]; then fail "share/man/$page.gz is missing"; continue; fi
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+
+# Licences and the changelog; the AppStream description, validated.
+doc="$root/share/doc/vonkel"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$doc/copyright" 2>/dev/null || fail "share/doc/vonkel/copyright is missing or not in Debian's format"
+for notice in 'License: GPL-3+' 'License: OFL-1.1' 'SIL OPEN FONT LICENSE Version 1.1' \
+  'Red Hat, Inc. with Reserved Font Name Liberation'; do
+  grep -qF "$notice" "$doc/copyright" 2>/dev/null || fail "the copyright file lacks '$notice'"
+done
+zcat "$doc/changelog.Debian.gz" 2>/dev/null | head -1 | grep -q "^vonkel ($version-[0-9]*)" ||
+  fail "share/doc/vonkel/changelog.Debian.gz is missing or not for $version"
+metainfo="$(find "$root/share/metainfo" -name '*.metainfo.xml' 2>/dev/null | head -1)"
+if [ -n "$metainfo" ]; then
+  appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli rejects $(basename "$metainfo"): $(cat "$work/appstream.log")"
+else
+  fail "share/metainfo/ holds no AppStream description"
 fi
 
 # Icons: each PNG has the size of its folder (width and height are bytes 16-23 of a PNG).
@@ -105,7 +168,7 @@ outside="$(cd "$destdir" && find . -mindepth 1 | sed 's|^\.||' |
 moved="$work/moved/somewhere"
 mkdir -p "$moved"
 cp -a "$root/." "$moved/"
-printf '#!/bin/sh\npwd -P\n' >"$moved/bin/vonkel"
+printf '#!/bin/sh\npwd -P\n' >"$moved/libexec/vonkel/vonkel"
 started_in="$("$moved/bin/vonkel-start" || true)"
 [ "$started_in" = "$(cd "$moved/share/vonkel/demo" && pwd -P)" ] ||
   fail "the moved launcher started the menu in '$started_in'"
@@ -113,9 +176,11 @@ started_in="$("$moved/bin/vonkel-start" "$work" || true)"
 [ "$started_in" = "$(cd "$work" && pwd -P)" ] ||
   fail "the launcher given a folder started the menu in '$started_in'"
 check_links "$moved/share/vonkel/demo" "$moved/libexec/vonkel/vonkel-standin"
-
-if [ "$failures" -ne 0 ]; then
-  echo "cmake-install: $failures check(s) failed" >&2
-  exit 1
+rm "$moved/libexec/vonkel/vonkel"
+status=0
+env -u DISPLAY "$moved/bin/vonkel-start" >/dev/null 2>"$work/err" || status=$?
+if [ "$status" != 1 ] || ! grep -q "The menu program .* is missing" "$work/err"; then
+  fail "without the menu, vonkel-start ended with $status: $(cat "$work/err")"
 fi
-echo "cmake-install: layout under $prefix checked ($(find "$destdir" -type f | wc -l) files)"
+
+finish cmake-install "layout under $prefix checked ($(find "$destdir" -type f | wc -l) files)"

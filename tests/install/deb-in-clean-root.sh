@@ -8,7 +8,7 @@
 # The clean root and apt's downloads are kept under build/install-test/, so a second run skips
 # debootstrap and the downloads; each run installs into a fresh overlay over that root.
 # Needs root, debootstrap, Xvfb, xdotool and desktop-file-validate on this machine.
-# Usage: deb-in-clean-root.sh [BUILD_DIR]   (default: build/install-test/release)
+# Usage: deb-in-clean-root.sh [BUILD_DIR]   (default: build/package)
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "deb-in-clean-root: needs root (debootstrap, chroot, mounts)" >&2
   exit 2
 fi
-for tool in debootstrap Xvfb xdotool desktop-file-validate cpack unshare; do
+for tool in debootstrap Xvfb xdotool desktop-file-validate cpack dpkg-buildflags unshare; do
   command -v "$tool" >/dev/null || { echo "deb-in-clean-root: $tool not found" >&2; exit 2; }
 done
 # Every mount below lives in a private mount namespace, so it is gone when the script ends,
@@ -28,7 +28,7 @@ if [ -z "${VONKEL_PRIVATE_MOUNTS:-}" ]; then
   exec unshare --mount --propagation private "$0" "$@"
 fi
 
-build="${1:-$cache/release}"
+build="${1:-$repo/build/package}"
 base="$cache/bookworm-minbase"
 run="$cache/run"
 root="$run/root"
@@ -62,15 +62,8 @@ trap cleanup EXIT
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
   DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"; }
 
-# 1. The .deb.
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVONKEL_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j"$(nproc)" \
-  --target vonkel vonkel-register vonkel-standin vonkel_icons vonkel_demo_package >/dev/null
-(cd "$build" && cpack -G DEB) >"$cache/cpack.log" 2>&1 || { cat "$cache/cpack.log" >&2; exit 1; }
-deb="$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$cache/cpack.log")"
-[ -f "$deb" ] || { echo "deb-in-clean-root: cpack made no .deb" >&2; exit 1; }
+# 1. The .deb, built as packaging/linux/build-deb.sh builds it.
+deb="$("$repo/packaging/linux/build-deb.sh" "$build")"
 echo "package: $deb"
 phase_done "build the .deb"
 
@@ -136,15 +129,16 @@ phase_done "apt-get install the .deb"
 in_root dpkg-query -W -f='${Status}\n' vonkel | grep -qx 'install ok installed' ||
   fail "dpkg does not list vonkel as installed"
 listed="$(in_root dpkg -L vonkel)"
-for path in /usr/bin/vonkel /usr/bin/vonkel-register /usr/bin/vonkel-start \
-  /usr/libexec/vonkel/vonkel-standin /usr/share/applications/vonkel.desktop \
+for path in /usr/libexec/vonkel/vonkel /usr/bin/vonkel-register /usr/bin/vonkel-start \
+  /usr/libexec/vonkel/vonkel-standin /usr/share/xsessions/vonkel.desktop \
+  /usr/share/doc/vonkel/copyright /usr/share/man/man1/vonkel-start.1.gz /usr/share/applications/vonkel.desktop \
   /usr/share/icons/hicolor/48x48/apps/vonkel.png /usr/share/icons/hicolor/scalable/apps/vonkel.svg \
   /usr/share/vonkel/demo/Music/vonkel.mid /usr/share/vonkel/demo/Sounds-afr/m1.wav \
   /usr/share/vonkel/demo/denke/letterassos.exe /usr/share/vonkel/demo/report/report.exe; do
   grep -qx "$path" <<<"$listed" || fail "the package does not hold $path"
   [ -e "$root$path" ] || fail "$path is not on disk (or is a broken link)"
 done
-for program in /usr/bin/vonkel /usr/bin/vonkel-register /usr/libexec/vonkel/vonkel-standin; do
+for program in /usr/libexec/vonkel/vonkel /usr/bin/vonkel-register /usr/libexec/vonkel/vonkel-standin; do
   missing="$(in_root ldd "$program" | grep 'not found' || true)"
   [ -z "$missing" ] || fail "$program lacks libraries: $missing"
 done
@@ -223,7 +217,7 @@ xvfb=""
 # 7. Removing: a purge takes the files away, and the register folder when nothing is in it.
 in_root apt-get purge -y -q vonkel >"$run/apt-purge.log" 2>&1 ||
   { tail -20 "$run/apt-purge.log" >&2; fail "apt-get purge vonkel failed"; }
-for path in /usr/bin/vonkel /usr/share/vonkel /usr/share/applications/vonkel.desktop; do
+for path in /usr/libexec/vonkel /usr/share/vonkel /usr/share/applications/vonkel.desktop; do
   [ ! -e "$root$path" ] || fail "$path is left after the purge"
 done
 if [ -d "$root/var/lib/vonkel" ] && [ -z "$(ls -A "$root/var/lib/vonkel")" ]; then

@@ -1,5 +1,9 @@
 #include "learner/register_tool.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "app/file_names.h"
+#include "learner/register_html.h"
 #include "learner/register_report.h"
 #include "learner/register_test_support.h"
 #include "learner/register_text.h"
@@ -103,27 +108,78 @@ TEST_F(RegisterToolTest, PrintsTheRegisterAsATable) {
           "        12     5      0      0      0      0      1\n");
 }
 
+std::string CsvHeader() {
+  std::string header = "Record in file,Learner number,Name,Second key,Third key";
+  for (int k = 1; k <= 12; ++k) {
+    header += ",Activity " + std::to_string(k) + " last column counted";
+    for (int c = 1; c <= 5; ++c) {
+      header += ",Activity " + std::to_string(k) + " results in column " + std::to_string(c);
+    }
+  }
+  return header + "\n";
+}
+
 TEST_F(RegisterToolTest, PrintsTheRegisterAsCsv) {
   WriteSample();
-  const ToolRun run = RunTool({"--csv", "--file", path()});
+  const ToolRun run = RunTool({"--csv", "--no-bom", "--file", path()});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  const std::string header =
-      "record,number,name,second_key,third_key,"
-      "a1_last,a1_c1,a1_c2,a1_c3,a1_c4,a1_c5,a2_last,a2_c1,a2_c2,a2_c3,a2_c4,a2_c5,"
-      "a3_last,a3_c1,a3_c2,a3_c3,a3_c4,a3_c5,a4_last,a4_c1,a4_c2,a4_c3,a4_c4,a4_c5,"
-      "a5_last,a5_c1,a5_c2,a5_c3,a5_c4,a5_c5,a6_last,a6_c1,a6_c2,a6_c3,a6_c4,a6_c5,"
-      "a7_last,a7_c1,a7_c2,a7_c3,a7_c4,a7_c5,a8_last,a8_c1,a8_c2,a8_c3,a8_c4,a8_c5,"
-      "a9_last,a9_c1,a9_c2,a9_c3,a9_c4,a9_c5,a10_last,a10_c1,a10_c2,a10_c3,a10_c4,a10_c5,"
-      "a11_last,a11_c1,a11_c2,a11_c3,a11_c4,a11_c5,a12_last,a12_c1,a12_c2,a12_c3,a12_c4,"
-      "a12_c5\n";
+  EXPECT_TRUE(CsvHeader().starts_with(
+      "Record in file,Learner number,Name,Second key,Third key,Activity 1 last column "
+      "counted,Activity 1 results in column 1,Activity 1 results in column 2,"));
   const std::string untouched = "1,0,0,0,0,0,";
-  EXPECT_EQ(run.out, header + "1,1,anna,,,1,1,0,0,0,0," + untouched + "2,0,12345,0,0,0," +
+  EXPECT_EQ(run.out, CsvHeader() + "1,1,anna,,,1,1,0,0,0,0," + untouched + "2,0,12345,0,0,0," +
                          untouched + untouched + untouched + untouched + untouched + untouched +
                          untouched + untouched + "1,0,0,0,0,0\n" +
                          "2,2,\"o\"\"brien,x\",k\\\\2,\xC3\xAA,1,0,0,0,0,0," + untouched +
                          untouched + untouched + untouched + untouched + untouched + untouched +
                          untouched + untouched + untouched + "5,0,0,0,0,1\n");
+}
+
+TEST_F(RegisterToolTest, CsvCellsThatASpreadsheetWouldRunAsFormulasStayText) {
+  struct Case {
+    const char* name;
+    const char* cell;
+  };
+  const std::vector<Case> cases = {
+      {"=hyperlink(\"x\")", "\"'=hyperlink(\"\"x\"\")\""},
+      {"+1", "'+1"},
+      {"-2", "'-2"},
+      {"@sum(a1)", "'@sum(a1)"},
+      {"a=b", "a=b"},
+      {"zo\xEB", "zo\xC3\xAB"},
+  };
+  std::vector<RecordFields> records;
+  for (const Case& c : cases) {
+    records.push_back(Fresh(static_cast<std::uint16_t>(records.size() + 1), c.name));
+  }
+  WriteRegister(EncodeAll(records));
+  const ToolRun run = RunTool({"--csv", "--no-bom", "--file", path()});
+  ASSERT_EQ(run.exit_code, 0);
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);  // header
+  for (const Case& c : cases) {
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::string row_start =
+        std::to_string(&c - cases.data() + 1) + "," + std::to_string(&c - cases.data() + 1) + ",";
+    EXPECT_EQ(line.substr(0, row_start.size() + std::string(c.cell).size() + 1),
+              row_start + c.cell + ",")
+        << c.name;
+  }
+}
+
+TEST_F(RegisterToolTest, ByteOrderMarkOnlyWhenAsked) {
+  WriteRegister(EncodeAll({Fresh(1, "zo\xEB")}));
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(RunTool({"--csv", "--bom", "--file", path()}).out.substr(0, 4), bom + "R");
+  EXPECT_EQ(RunTool({"--csv", "--no-bom", "--file", path()}).out.substr(0, 1), "R");
+  // Never before the table, and the last of the two options wins.
+  EXPECT_EQ(RunTool({"--bom", "--file", path()}).out.substr(0, 9), "Register ");
+  EXPECT_EQ(RunTool({"--csv", "--bom", "--no-bom", "--file", path()}).out.substr(0, 1), "R");
+#ifndef _WIN32
+  EXPECT_EQ(RunTool({"--csv", "--file", path()}).out.substr(0, 1), "R");
+#endif
 }
 
 TEST_F(RegisterToolTest, FindShowsEveryMatchAndTheLookupsAnswer) {
@@ -135,7 +191,7 @@ TEST_F(RegisterToolTest, FindShowsEveryMatchAndTheLookupsAnswer) {
   EXPECT_EQ(
       run.out,
       "Records named \"anna\" with empty second and third keys in " + path() +
-          ": 2\n"
+          ": 3\n"
           "\n"
           "Record 1 (byte offset 0): number 3, name \"anna\", second key \"\", third key \"\"\n"
           "  Activity  Last  Col 1  Col 2  Col 3  Col 4  Col 5\n"
@@ -148,14 +204,64 @@ TEST_F(RegisterToolTest, FindShowsEveryMatchAndTheLookupsAnswer) {
           "         1     1      1      0      0      0      0\n" +
           kUntouchedActivities2To12 +
           "\n"
+          "Record 5 (byte offset 1488): number 11, name \"Anna\", second key \"\", third key "
+          "\"\"\n"
+          "  Activity  Last  Col 1  Col 2  Col 3  Col 4  Col 5\n"
+          "         1     1      1      0      0      0      0\n" +
+          kUntouchedActivities2To12 +
+          "\n"
           "A lookup of \"anna\" gives number 9.\n");
 
-  const ToolRun csv = RunTool({"--csv", "--find=anna", "--file=" + path()});
+  const ToolRun csv = RunTool({"--csv", "--no-bom", "--find=anna", "--file=" + path()});
   EXPECT_EQ(csv.exit_code, 0);
   std::istringstream lines(csv.out);
   std::vector<std::string> firsts;
   for (std::string line; std::getline(lines, line);) firsts.push_back(line.substr(0, 12));
-  EXPECT_EQ(firsts, (std::vector<std::string>{"record,numbe", "1,3,anna,,,1", "3,9,anna,,,1"}));
+  EXPECT_EQ(firsts, (std::vector<std::string>{"Record in fi", "1,3,anna,,,1", "3,9,anna,,,1",
+                                              "5,11,Anna,,,"}));
+}
+
+TEST_F(RegisterToolTest, FindIgnoresLetterCaseButTheLookupDoesNot) {
+  WriteRegister(EncodeAll({Fresh(3, "zo\xEB"), Fresh(4, "ZO\xCB"), Fresh(5, "bob")}));
+  const ToolRun run = RunTool({"--file", path(), "--find", "Zo\xC3\xAB"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("Record 1 (byte offset 0): number 3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Record 2 (byte offset 372): number 4"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Record 3"), std::string::npos) << run.out;
+  // The menu lower-cases A to Z only and then compares exactly.
+  EXPECT_NE(run.out.find("A lookup of \"zo\xC3\xAB\" gives number 3."), std::string::npos)
+      << run.out;
+
+  const ToolRun upper_only = RunTool({"--file", path(), "--find", "ZO\xC3\x8B"});
+  EXPECT_NE(
+      upper_only.out.find("gives 65535 (not found): no record has the name in small letters."),
+      std::string::npos)
+      << upper_only.out;
+}
+
+TEST_F(RegisterToolTest, ManyMatchesAreAllPrintedInFileOrder) {
+  // More matches than the tool keeps from its first reading: the rest are read again.
+  std::vector<RecordFields> records;
+  for (int i = 1; i <= 2500; ++i) {
+    records.push_back(Fresh(static_cast<std::uint16_t>(i), i % 2 == 0 ? "anna" : "bob"));
+  }
+  WriteRegister(EncodeAll(records));
+  const ToolRun run = RunTool({"--file", path(), "--find", "anna"});
+  EXPECT_EQ(run.exit_code, 0);
+  std::istringstream lines(run.out);
+  std::uint64_t expected_position = 2;
+  int shown = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("Record ")) continue;
+    EXPECT_TRUE(line.starts_with("Record " + std::to_string(expected_position) + " ")) << line;
+    expected_position += 2;
+    ++shown;
+  }
+  EXPECT_EQ(shown, 1250);
+  EXPECT_NE(run.out.find("Records named \"anna\" with empty second and third keys in " + path() +
+                         ": 1250\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("gives number 2500."), std::string::npos);
 }
 
 TEST_F(RegisterToolTest, FindTakesAUtf8NameForAnAnsiKey) {
@@ -167,10 +273,10 @@ TEST_F(RegisterToolTest, FindTakesAUtf8NameForAnAnsiKey) {
 
 TEST_F(RegisterToolTest, FindWithoutMatchExitsWithOne) {
   WriteSample();
-  const ToolRun run = RunTool({"--file", path(), "--find", "Anna"});
+  const ToolRun run = RunTool({"--file", path(), "--find", "Ann"});
   EXPECT_EQ(run.exit_code, kToolExitNotFound);
   EXPECT_EQ(run.out,
-            "No record named \"Anna\" with empty second and third keys in " + path() + ".\n");
+            "No record named \"Ann\" with empty second and third keys in " + path() + ".\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -184,11 +290,60 @@ TEST_F(RegisterToolTest, IncompleteRecordIsReportedWithItsByteOffset) {
   // The whole records before it are still shown.
   EXPECT_NE(run.out.find("Record 2 (byte offset 372): number 2, name \"bob\""), std::string::npos);
 
+  // The menu's lookup finds the learners before the incomplete record.
   const ToolRun find = RunTool({"--file", path(), "--find", "anna"});
   EXPECT_EQ(find.exit_code, kToolExitProblem);
-  EXPECT_NE(find.out.find("gives 65535 (not found), as the file does not read whole."),
+  EXPECT_NE(find.out.find("gives number 1."), std::string::npos) << find.out;
+}
+
+TEST_F(RegisterToolTest, OverlongLengthBytesAreShownCutWithAWarning) {
+  Bytes file = EncodeAll({Fresh(1, "anna"), Fresh(2, "bob")});
+  file[372 + 2] = 200;  // name of record 2
+  file[372 + 79] = 9;   // third key of record 2
+  WriteRegister(file);
+  const ToolRun run = RunTool({"--file", path()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "vonkel-register: " + path() +
+                         ": record 2 (byte offset 374): the name's length byte is 200, more than "
+                         "its 35 characters; shown cut to 35\n"
+                         "vonkel-register: " +
+                         path() +
+                         ": record 2 (byte offset 451): the third key's length byte is 9, more "
+                         "than its 4 characters; shown cut to 4\n");
+  EXPECT_NE(run.out.find("name \"bob\\x00\\x00"), std::string::npos) << run.out;
+  // Each record is warned about once, also in the other forms.
+  EXPECT_EQ(RunTool({"--csv", "--file", path()}).err, run.err);
+  EXPECT_EQ(RunTool({"--find", "anna", "--file", path()}).err, run.err);
+}
+
+TEST_F(RegisterToolTest, NoRegisterYetMeansNoLearnersYet) {
+  const std::string expected_path = app::AsciiLower(path());
+  const ToolRun table = RunTool({});
+  EXPECT_EQ(table.exit_code, 0);
+  EXPECT_EQ(table.out, "No learners yet: " + expected_path + " does not exist.\n");
+  EXPECT_EQ(table.err, "");
+
+  const ToolRun csv = RunTool({"--csv", "--no-bom"});
+  EXPECT_EQ(csv.exit_code, 0);
+  EXPECT_EQ(csv.out, CsvHeader());
+
+  const ToolRun find = RunTool({"--find", "anna"});
+  EXPECT_EQ(find.exit_code, kToolExitNotFound);
+  EXPECT_FALSE(fs::exists(register_path()));
+}
+
+TEST_F(RegisterToolTest, SaysWhereTheMenuWritesWhenTheDocumentsFolderCannotBeMade) {
+  // A file named "documents" where the folder should be: the menu falls back to the folder it
+  // is started in.
+  fs::remove_all(documents());
+  testing::WriteFileBytes(documents(), Bytes{1});
+  const ToolRun run = RunTool({});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.err.find("the documents folder " + app::AsciiLower(documents().string()) +
+                         "/ does not exist and cannot be made; the menu then keeps the register "
+                         "in the folder it is started in"),
             std::string::npos)
-      << find.out;
+      << run.err;
 }
 
 TEST_F(RegisterToolTest, UnreadableFileIsReportedAndFails) {
@@ -205,6 +360,21 @@ TEST_F(RegisterToolTest, UnreadableFileIsReportedAndFails) {
   EXPECT_EQ(folder.err, "vonkel-register: " + path() +
                             ": byte offset 0: cannot open for reading: Is a directory\n");
 }
+
+#ifndef _WIN32
+TEST_F(RegisterToolTest, PipeInPlaceOfTheRegisterIsRefusedWithoutWaiting) {
+  // Opening a pipe for reading waits for a writer unless told not to.
+  fs::create_directories(documents());
+  ASSERT_EQ(::mkfifo(register_path().c_str(), 0600), 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"--file", path()}, {"--csv"}}) {
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exit_code, kToolExitProblem);
+    EXPECT_NE(run.err.find("cannot open for reading: not an ordinary file"), std::string::npos)
+        << run.err;
+  }
+}
+#endif
 
 TEST_F(RegisterToolTest, ReadsTheDocumentsFoldersRegisterByDefault) {
   WriteRegister(EncodeAll({}));
@@ -247,6 +417,12 @@ TEST(RegisterToolArguments, ValidAndInvalidCommandLines) {
       {{"--file=/a", "--file", "/b"}, "--file is given twice"},
       {{"--verbose"}, "unknown option --verbose"},
       {{"register.dat"}, "unexpected argument register.dat"},
+      {{"--html", "page.html", "--find", "anna"}, ""},
+      {{"--html=-"}, ""},
+      {{"--html"}, "--html needs a value"},
+      {{"--html="}, "--html needs a file name"},
+      {{"--csv", "--html", "x"}, "--csv and --html exclude each other"},
+      {{"--bom", "--no-bom", "--version"}, ""},
   };
   for (const ArgumentCase& c : cases) {
     std::string error;
@@ -275,7 +451,15 @@ TEST(RegisterToolArguments, BadArgumentsAndHelp) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out, RegisterToolUsage());
-  EXPECT_EQ(help.out.rfind("Usage: vonkel-register [--csv] [--find NAME] [--file PATH]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: vonkel-register [--csv [--bom|--no-bom] | --html FILE] "
+                           "[--find NAME] [--file PATH]\n",
+                           0),
+            0u);
+
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunRegisterTool({"--version"}, out, err, "1.2.3"), 0);
+  EXPECT_EQ(out.str(), "vonkel-register 1.2.3\n");
 }
 
 struct TextCase {

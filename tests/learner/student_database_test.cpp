@@ -58,9 +58,10 @@ Step Record(int activity, int column, std::string name, std::uint16_t expected,
 struct RegisterCase {
   const char* label;
   std::optional<std::vector<RecordFields>> before;
-  Bytes tail;  // bytes after the whole records, kept as they are
+  Bytes tail;  // bytes after the whole records
   std::vector<Step> steps;
   std::optional<std::vector<RecordFields>> after;
+  bool tail_kept = true;  // false when an appended record covers the tail
 };
 
 std::vector<RegisterCase> RegisterCases() {
@@ -134,11 +135,26 @@ std::vector<RegisterCase> RegisterCases() {
        {Record(6, 3, "anna", 1, std::string(41, 's'), "abcde"),
         Find("anna", 1, std::string(40, 's'), "abcd")},
        std::vector{Fresh(1, "anna", 6, 3, std::string(40, 's'), "abcd")}},
-      {"IncompleteRecordFailsAfterUpdatingWholeOnes",
+      // A failed append of an older program left part of a record: the whole records before it
+      // are found and counted as usual, and it stays until a new learner's record covers it.
+      {"IncompleteRecordHidesNoWholeRecord",
        std::vector{anna1, bob2},
        hundred,
-       {Find("anna", 65535), Record(3, 5, "anna", 65535), Record(1, 1, "zoe", 65535)},
-       std::vector{anna1.Counted(3, 5), bob2}},
+       {Find("anna", 1), Find("bob", 2), Find("zoe", 65535), Record(3, 5, "anna", 2),
+        Record(3, 5, "anna", 2)},
+       std::vector{anna1.Counted(3, 5).Counted(3, 5), bob2}},
+      {"NewLearnerCoversAnIncompleteRecord",
+       std::vector{anna1, bob2},
+       hundred,
+       {Record(1, 1, "zoe", 3), Find("zoe", 3), Record(1, 1, "piet", 4)},
+       std::vector{anna1, bob2, Fresh(3, "zoe"), Fresh(4, "piet")},
+       false},
+      {"IncompleteFirstRecord",
+       std::vector<RecordFields>{},
+       hundred,
+       {Find("anna", 65535), Record(2, 2, "anna", 1), Find("anna", 1)},
+       std::vector{Fresh(1, "anna", 2, 2)},
+       false},
       {"NumberAfter65534Is65535ThenZero",
        std::vector{last65534},
        {},
@@ -174,7 +190,7 @@ TEST_P(RegisterCaseTest, GivesTheAnswersAndLeavesTheExpectedBytes) {
     EXPECT_EQ(answer, step.expected);
   }
   if (c.after) {
-    EXPECT_EQ(RegisterBytes(), EncodeAll(*c.after, c.tail));
+    EXPECT_EQ(RegisterBytes(), EncodeAll(*c.after, c.tail_kept ? c.tail : Bytes{}));
   } else {
     EXPECT_FALSE(fs::exists(register_path()));
   }
@@ -272,19 +288,22 @@ TEST_F(StudentDatabaseTest, EveryCallFindsTheFileAnew) {
 }
 
 TEST_F(StudentDatabaseTest, LargeRegisterIsScannedRecordByRecordAcrossReadBlocks) {
-  // More records than one read block holds, matches in several blocks, and a trailing
-  // fragment: every whole record is updated before the failure is reported.
+  // Many read blocks, matches at the edges of blocks of 128 KiB and of 1 MiB, and a trailing
+  // fragment: every matching record is updated and the fragment is left alone.
+  constexpr int kRecords = 6000;
+  const std::vector<int> matching = {0, 351, 352, 703, 704, 2817, 2818, 5635, 5636, kRecords - 1};
   std::vector<RecordFields> records;
-  for (int i = 1; i <= 700; ++i)
+  for (int i = 1; i <= kRecords; ++i)
     records.push_back(Fresh(static_cast<std::uint16_t>(i), "l" + std::to_string(i)));
-  for (int i : {0, 255, 256, 511, 699}) records[static_cast<std::size_t>(i)].name = "anna";
+  for (int i : matching) records[static_cast<std::size_t>(i)].name = "anna";
   WriteRegister(EncodeAll(records));
-  EXPECT_EQ(FindStudent("anna", "", ""), 700);
+  EXPECT_EQ(FindStudent("anna", "", ""), kRecords);
+  EXPECT_EQ(FindStudent("l2", "", ""), 2);
 
   WriteRegister(EncodeAll(records, Bytes(5, 1)));
-  EXPECT_EQ(RecordStudentResult(7, 2, "anna", "", ""), 65535);
+  EXPECT_EQ(RecordStudentResult(7, 2, "anna", "", ""), kRecords);
   std::vector<RecordFields> expected = records;
-  for (int i : {0, 255, 256, 511, 699}) {
+  for (int i : matching) {
     expected[static_cast<std::size_t>(i)] = expected[static_cast<std::size_t>(i)].Counted(7, 2);
   }
   EXPECT_EQ(RegisterBytes(), EncodeAll(expected, Bytes(5, 1)));

@@ -211,7 +211,11 @@ TEST_F(BareServerTest, ButtonsAreSwappedAndRestoredForTheWholeServer) {
     ASSERT_TRUE(Run({"xmodmap", "-e", XmodmapPointerExpression(c.before)}));
     ASSERT_EQ(session().PointerMapping(), c.before);
     desktop.SetMouseButtonsSwapped(c.swapped);
-    EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, c.swapped));
+    // Only the primary and secondary buttons change; the others keep the user's meaning.
+    std::vector<int> expected = c.before;
+    expected[0] = c.swapped ? 3 : 1;
+    expected[2] = c.swapped ? 1 : 3;
+    EXPECT_EQ(session().PointerMapping(), expected);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +28,7 @@ using live::XSession;
 constexpr const char* kProgram = "vonkel";
 constexpr const char* kDisplay = ":57";
 
-TEST(InstanceLockPathTest, NamesTheLockAfterProgramAndDisplay) {
+TEST(InstanceLockPathTest, NamesTheLockAfterProgramAndDisplayInAFolderOfTheUsersOwn) {
   struct Case {
     const char* program;
     const char* display;
@@ -36,10 +38,11 @@ TEST(InstanceLockPathTest, NamesTheLockAfterProgramAndDisplay) {
   const Case cases[] = {
       {"vonkel", ":0", "/run/user/1000", "/run/user/1000/vonkel-_0.lock"},
       {"vonkel", ":0", "/run/user/1000/", "/run/user/1000/vonkel-_0.lock"},
-      {"vonkel", ":1", nullptr, "/tmp/vonkel-_1.lock"},
+      // Never a file in a folder every user shares.
+      {"vonkel", ":1", nullptr, "/tmp/vonkel-1000/vonkel-_1.lock"},
       {"vonkel", ":1.0", "/run", "/run/vonkel-_1.lock"},
-      {"vonkel", ":0", "", "/tmp/vonkel-_0.lock"},
-      {"vonkel", ":0", "relative/dir", "/tmp/vonkel-_0.lock"},
+      {"vonkel", ":0", "", "/tmp/vonkel-1000/vonkel-_0.lock"},
+      {"vonkel", ":0", "relative/dir", "/tmp/vonkel-1000/vonkel-_0.lock"},
       {"vonkel", "localhost:10.0", "/run", "/run/vonkel-localhost_10.lock"},
       {"vonkel", "host.example:2", "/run", "/run/vonkel-host.example_2.lock"},
       {"vonkel", "/tmp/launch-x/org.x:0", "/run", "/run/vonkel-_tmp_launch-x_org.x_0.lock"},
@@ -48,7 +51,8 @@ TEST(InstanceLockPathTest, NamesTheLockAfterProgramAndDisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.display) + " in " + (c.runtime_dir ? c.runtime_dir : "(unset)"));
-    EXPECT_EQ(InstanceLockPath(c.program, c.display, c.runtime_dir), c.expected);
+    EXPECT_EQ(InstanceLockPath(c.program, c.display, InstanceLockFolder(c.runtime_dir, 1000)),
+              c.expected);
   }
 }
 
@@ -117,7 +121,7 @@ class InstanceLockTest : public ::testing::Test {
 
 TEST_F(InstanceLockTest, SecondCopyIsRefusedUntilTheFirstIsKilled) {
   pid_t first = StartHolder(false);
-  EXPECT_TRUE(std::filesystem::exists(InstanceLockPath(kProgram, kDisplay, folder_.c_str())));
+  EXPECT_TRUE(std::filesystem::exists(InstanceLockPath(kProgram, kDisplay, folder_)));
   EXPECT_FALSE(AnotherProcessGetsLock());
   EXPECT_FALSE(AnotherProcessGetsLock()) << "a refusal must not disturb the holder";
 
@@ -130,6 +134,57 @@ TEST_F(InstanceLockTest, SecondCopyIsRefusedUntilTheFirstIsKilled) {
 TEST_F(InstanceLockTest, ProgramsStartedByTheHolderDoNotKeepTheLock) {
   StartHolder(true);
   EXPECT_TRUE(AnotherProcessGetsLock());
+}
+
+// Another user's process holds whatever it can in the shared temporary folder.
+TEST(InstanceLockOfAnotherUserTest, NeverKeepsTheMenuFromStarting) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kNobody = 65534;
+  constexpr uid_t kPupil = 64999;  // not in use: only numbers matter here
+  const std::string theirs = "/tmp/vonkel-" + std::to_string(kPupil);
+  const std::string shared_lock = "/tmp/" + std::string(kProgram) + "-_57.lock";
+  std::filesystem::remove_all(theirs);
+  std::filesystem::remove(shared_lock);
+  struct Case {
+    const char* name;
+    bool folder_made_by_other_user;
+  };
+  for (const Case& c : {Case{"the old shared lock file is held", false},
+                        Case{"the user's folder was made first by another user", true}}) {
+    SCOPED_TRACE(c.name);
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    const pid_t squatter = fork();
+    if (squatter == 0) {
+      // Another user: takes the lock where the menu once looked without XDG_RUNTIME_DIR, and
+      // makes the pupil's own folder before the pupil does.
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+      int fd = open(shared_lock.c_str(), O_RDWR | O_CREAT, 0666);
+      if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+      if (c.folder_made_by_other_user) mkdir(theirs.c_str(), 0777);
+      if (write(report[1], "1", 1) != 1) _exit(3);
+      for (;;) pause();
+    }
+    close(report[1]);
+    char ready = 0;
+    ASSERT_EQ(read(report[0], &ready, 1), 1);
+    close(report[0]);
+
+    const pid_t pupil = fork();
+    if (pupil == 0) {
+      unsetenv("XDG_RUNTIME_DIR");
+      if (setgid(kPupil) != 0 || setuid(kPupil) != 0) _exit(2);
+      X11InstanceGuard guard(kDisplay);
+      _exit(guard.AcquireLock(kProgram) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pupil, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the menu may start";
+    kill(squatter, SIGKILL);
+    waitpid(squatter, nullptr, 0);
+    std::filesystem::remove_all(theirs);
+  }
+  std::filesystem::remove(shared_lock);
 }
 
 // openbox with two small windows that the guard must tell apart by title.

@@ -41,36 +41,6 @@ constexpr int kFirstDisplay = 200;
 constexpr int kLastDisplay = 260;
 constexpr milliseconds kStartTimeout{10000};
 
-// Modelines as `cvt 1024 768 60` and `cvt 800 600 60` give them.
-constexpr const char* kXorgConfig = R"(Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoEnableDevices" "false"
-EndSection
-Section "Device"
-  Identifier "card"
-  Driver "dummy"
-  VideoRam 16384
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 28.0-80.0
-  VertRefresh 48.0-75.0
-  Modeline "1024x768" 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
-  Modeline "800x600" 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "card"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1024x768" "800x600"
-    Virtual 1024 768
-  EndSubSection
-EndSection
-)";
-
 bool PathExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -86,7 +56,7 @@ class DummyXorg {
       return;
     }
     folder_ = folder_template;
-    std::ofstream(folder_ + "/xorg.conf") << kXorgConfig;
+    std::ofstream(folder_ + "/xorg.conf") << live::kDummyXorgConfig;
     for (int number = kFirstDisplay; number <= kLastDisplay && pid_ < 0; ++number) {
       const std::string name = std::to_string(number);
       if (PathExists("/tmp/.X11-unix/X" + name) || PathExists("/tmp/.X" + name + "-lock")) continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "support/headless_app.h"
 #include "ui/form.h"
@@ -85,6 +86,71 @@ TEST(MessageBoxTest, ErrorEscapingAHandlerShowsTheStandardErrorBoxAndGoesOn) {
   EXPECT_EQ(shown.text, "Cannot open file /pkg/fxsounds/report.wav.");
   EXPECT_EQ(shown.buttons, MessageButtons::kOk);
   EXPECT_TRUE(after);
+}
+
+MessageRequest CannotOpen(size_t path_length) {
+  MessageRequest request;
+  request.kind = MessageKind::kError;
+  request.caption = "Vonkel Gr 0-1";
+  std::string path = "/srv/vonkel/";
+  while (path.size() < path_length) path += "Sounds-afr/";
+  path.resize(path_length);
+  request.text = "Cannot open file " + path + ".";
+  return request;
+}
+
+TEST(MessageBoxTest, BoxFitsTheScreenWhateverTheTextsLength) {
+  struct Case {
+    size_t path_length;
+    platform::PixelRect screen;
+  };
+  const Case cases[] = {{140, {0, 0, 800, 600}},
+                        {3000, {0, 0, 800, 600}},
+                        {140, {0, 0, 320, 240}},
+                        {20000, {0, 0, 1024, 768}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.path_length) + " characters on " +
+                 std::to_string(c.screen.width));
+    platform::VirtualClock clock;
+    platform::HeadlessVideo video(clock, c.screen);
+    Application app(video, clock, true);
+    video.Wait(10)
+        .Then([&] {
+          const auto* box = video.TopWindow();
+          ASSERT_NE(box, nullptr);
+          EXPECT_GE(box->bounds.left, 0);
+          EXPECT_GE(box->bounds.top, 0);
+          EXPECT_LE(box->bounds.left + box->bounds.width, c.screen.width);
+          EXPECT_LE(box->bounds.top + box->bounds.height, c.screen.height);
+          // The text wrapped rather than being cut off: the box is taller than one line's.
+          EXPECT_GT(box->bounds.height, 150);
+        })
+        .Key(platform::kKeyEnter);
+    EXPECT_EQ(app.ShowMessage(CannotOpen(c.path_length)), MessageResult::kOk);
+  }
+}
+
+// Refuses every window, as SDL does one larger than it can make.
+class RefusingVideo : public platform::HeadlessVideo {
+ public:
+  using HeadlessVideo::HeadlessVideo;
+  platform::WindowId CreateWindow(const std::string&, const platform::PixelRect&) override {
+    throw std::runtime_error("Cannot create a window: Window is too large");
+  }
+};
+
+TEST(MessageBoxTest, BoxThatCannotBeMadeNeverEndsTheProgram) {
+  platform::VirtualClock clock;
+  RefusingVideo video(clock);
+  Application app(video, clock, true);
+  app.title = "Vonkel Gr 0-1";
+  EXPECT_EQ(app.ShowMessage(CannotOpen(140)), MessageResult::kOk);
+  EXPECT_EQ(app.ShowMessage(Question()), MessageResult::kNo) << "the careful answer";
+  bool after = false;
+  app.Invoke([] { throw std::runtime_error("Cannot open file /pkg/a.wav"); });
+  after = true;
+  EXPECT_TRUE(after);
+  EXPECT_EQ(app.shown_messages().size(), 3u);
 }
 
 TEST(ModalFormTest, OtherWindowsTakeNoInputWhileAModalFormIsUp) {

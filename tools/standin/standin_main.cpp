@@ -3,7 +3,9 @@
 // result in the learner register (activities only) and ends on a click or after a few seconds.
 //
 // Environment: VONKEL_STANDIN_LOG names a file to which the argument vector is appended, one
-// argument per line after a line "---"; VONKEL_STANDIN_SECONDS replaces the 4 seconds.
+// argument per line after a line "---" (on Windows followed by a line "command line: " and
+// the command line exactly as the program received it); VONKEL_STANDIN_SECONDS replaces the
+// 4 seconds.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,12 @@
 #include <vector>
 
 #include "learner/student_database.h"
+#ifdef _WIN32
+#include "platform/win32/win32_system_info.h"
+#include "platform/win32/windows_headers.h"
+#else
 #include "platform/posix/posix_system_info.h"
+#endif
 #include "standin_identity.h"
 #include "standin_window.h"
 
@@ -29,6 +36,10 @@ void AppendToLog(const std::vector<std::string>& arguments) {
   std::ofstream log(log_path, std::ios::binary | std::ios::app);
   log << "---\n";
   for (const std::string& argument : arguments) log << argument << '\n';
+#ifdef _WIN32
+  // How a program is started decides how its command line is quoted: the text itself shows it.
+  log << "command line: " << GetCommandLineA() << '\n';
+#endif
   if (!log) std::fprintf(stderr, "vonkel-standin: cannot write %s\n", log_path);
 }
 
@@ -48,7 +59,11 @@ int ShowMilliseconds() {
 std::string RecordResult(const Identity& identity, const Request& request) {
   if (identity.tile == 0) return "Nothing recorded";
   if (request.learnername.empty()) return "Nothing recorded: no learner";
+#ifdef _WIN32
+  platform::InstallSystemInfo(std::make_shared<platform::Win32SystemInfo>());
+#else
   platform::InstallSystemInfo(std::make_shared<platform::PosixSystemInfo>());
+#endif
   const std::string tile = "tile " + std::to_string(identity.tile);
   if (learner::RecordStudentResult(identity.tile, 1, request.learnername, "", "") ==
       learner::kNoStudentNumber) {

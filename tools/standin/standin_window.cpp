@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#ifdef _WIN32
+#include "platform/win32/win32_video.h"
+#else
 #include "platform/sdl/sdl_video.h"
+#endif
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/panel.h"
@@ -20,7 +24,11 @@ constexpr int kMargin = 30;
 void ShowStandinWindow(const std::string& title, const std::vector<std::string>& lines,
                        int milliseconds) {
   platform::SteadyClock clock;
+#ifdef _WIN32
+  platform::Win32Video video;
+#else
   platform::SdlVideo video;
+#endif
   ui::Application app(video, clock);
   app.title = title;
 

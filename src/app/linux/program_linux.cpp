@@ -1,8 +1,10 @@
 // The program entry on Linux: SDL for the windows, Xlib for the desktop, POSIX for the rest.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "app/program.h"
 #include "app/program_entry.h"
@@ -14,23 +16,52 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_desktop_guardian.h"
+#include "platform/x11/x11_error_policy.h"
 #include "platform/x11/x11_instance_guard.h"
 #include "platform/x11/xrandr_display.h"
 #include "ui/application.h"
 
 namespace vonkel::app {
+namespace {
 
-int RunProgram() {
+// SDL falls back to a driver without a screen when there is no display; the menu would then
+// run unseen. Only a test that asks for such a driver gets one.
+bool HeadlessDriverAsked() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  return name == "offscreen" || name == "dummy";
+}
+
+bool DisplayNamed() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && display[0] != '\0';
+}
+
+int Run(platform::X11DesktopGuardian* guardian) {
   platform::SignalWatcher signals;
   auto system = std::make_shared<platform::PosixSystemInfo>();
   platform::InstallSystemInfo(system);
   try {
     platform::SteadyClock clock;
-    platform::SdlVideo video;
+    platform::SdlVideo video(/*headless_allowed=*/HeadlessDriverAsked());
+    // After SDL, which puts in handlers of its own: no X error may end the program.
+    platform::InstallX11ErrorPolicy();
     ui::Application app(video, clock);
     signals.SetHandler([&app](int) { RequestMainWindowClose(app); });
+    platform::XRandrDisplay display;
+    video.set_live_screen_bounds([&display]() -> std::optional<platform::PixelRect> {
+      std::optional<platform::ScreenArea> area = display.ScreenAreaNow();
+      if (!area || area->width <= 0 || area->height <= 0) return std::nullopt;
+      return platform::PixelRect{area->left, area->top, area->width, area->height};
+    });
     platform::X11Desktop desktop;
     platform::X11InstanceGuard guard;
+    if (guardian != nullptr) {
+      desktop.set_before_change([guardian] { guardian->DesktopTakenOver(); });
+      display.set_before_apply([guardian] { guardian->DisplayModeSwitched(); });
+    }
     DefineHandCursor(video);
     platform::SdlAudio audio;
     platform::SdlWaveOutput wave_output(audio);
@@ -38,7 +69,6 @@ int RunProgram() {
         audio, [&app](std::function<void()> work) { app.Post(std::move(work)); });
     audio::ClockSeededRandom random;
     platform::PosixProcessLauncher launcher;
-    platform::XRandrDisplay display;
     Services services{desktop, *system, wave_output, music, random, launcher, display};
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
     signals.SetHandler(nullptr);
@@ -47,6 +77,21 @@ int RunProgram() {
     std::fprintf(stderr, "vonkel: %s\n", error.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int RunProgram() {
+  if (!DisplayNamed() && !HeadlessDriverAsked()) {
+    std::fputs("vonkel: no display to show the menu on (DISPLAY is not set)\n", stderr);
+    return 1;
+  }
+  // Forked first, while the program has a single thread, and before anything is changed.
+  std::unique_ptr<platform::X11DesktopGuardian> guardian = platform::X11DesktopGuardian::Start();
+  const int code = Run(guardian.get());
+  // Everything the menu changed has been undone by now; after an error the guardian checks.
+  if (guardian != nullptr && code == 0) guardian->EndedNormally();
+  return code;
 }
 
 }  // namespace vonkel::app

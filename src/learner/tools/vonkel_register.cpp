@@ -1,4 +1,5 @@
-// vonkel-register: prints the learner register for administrators; never writes to it.
+// vonkel-register: prints the learner register for administrators and teachers; never writes
+// to it.
 
 #include <iostream>
 #include <memory>
@@ -16,7 +17,9 @@ using MachineSystemInfo = vonkel::platform::PosixSystemInfo;
 #endif
 
 int main(int argc, char** argv) {
+  // Large registers print much faster without flushing through C's stdio.
+  std::ios::sync_with_stdio(false);
   vonkel::platform::InstallSystemInfo(std::make_shared<MachineSystemInfo>());
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return vonkel::learner::RunRegisterTool(args, std::cout, std::cerr);
+  return vonkel::learner::RunRegisterTool(args, std::cout, std::cerr, VONKEL_VERSION);
 }

@@ -1,11 +1,10 @@
 #include "platform/fake/fake_audio.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/midi_file.h"
+#include "platform/package_file.h"
 
 namespace vonkel::platform {
 
@@ -56,11 +55,11 @@ void FakeMusicDevice::Open(const std::string& path) {
     throw std::runtime_error(failure->second);
   }
   if (checks_files_) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("Cannot open " + path);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
-    if (!IsCompleteMidiFile(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
+    const PackageFile file = ReadPackageFile(path, kSoundFileLimit);
+    if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
+    if (!IsCompleteMidiFile(file.bytes)) {
+      throw std::runtime_error("Not a complete MIDI file: " + path);
+    }
   }
   open_file_ = path;
   position_ = 0;

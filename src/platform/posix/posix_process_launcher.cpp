@@ -3,11 +3,19 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/windows_program.h"
 
 extern char** environ;
 
@@ -63,6 +71,30 @@ class SpawnSetup {
   posix_spawnattr_t attributes_;
 };
 
+// This program's environment with `extra` entries put in place of any of the same names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    bool replaced = false;
+    for (const std::string& other : extra) {
+      const std::string_view name = std::string_view(other).substr(0, other.find('=') + 1);
+      if (text.substr(0, name.size()) == name) replaced = true;
+    }
+    if (!replaced) entries.emplace_back(text);
+  }
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
+}
+
+std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 void WaitForEach(const std::vector<pid_t>& pids) {
   for (pid_t pid : pids) {
     while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
@@ -78,36 +110,112 @@ PosixProcessLauncher::~PosixProcessLauncher() {
     if (!reaped && Ask(pid) == ChildState::kRunning) running.push_back(pid);
   }
   if (!running.empty()) std::thread(WaitForEach, std::move(running)).detach();
+  if (!script_folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(script_folder_, ignored);
+  }
 }
 
 StartResult PosixProcessLauncher::Start(const std::string& path,
                                         const std::vector<std::string>& arguments,
                                         const std::string& working_folder) {
+  // The program's own path goes first, as every program expects.
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return Spawn(path, argv, working_folder, environ);
+}
+
+StartResult PosixProcessLauncher::StartCommandLine(const std::string& path,
+                                                   const std::string& parameters,
+                                                   const std::vector<std::string>& arguments,
+                                                   const std::string& working_folder) {
+  if (IsWindowsExecutable(path)) return StartThroughWine(path, parameters, working_folder);
+  return Start(path, arguments, working_folder);
+}
+
+std::string PosixProcessLauncher::FolderNameFor(const std::string& path,
+                                                const std::string& folder) {
+  return IsWindowsExecutable(path) ? WindowsNameOf(folder) : folder;
+}
+
+StartResult PosixProcessLauncher::Spawn(const std::string& file,
+                                        const std::vector<std::string>& argv,
+                                        const std::string& working_folder,
+                                        char* const* environment) {
   SweepEnded();
   SpawnSetup setup;
   if (int error = setup.Prepare(working_folder)) return {false, kNoProcess, SystemText(error)};
-
-  // The program's own path goes first, as every program expects.
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 2);
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
+  const std::vector<char*> pointers = PointersTo(argv);
   pid_t pid = 0;
   // glibc's posix_spawn reports a failed chdir or exec in the child through its result.
-  const int error =
-      posix_spawn(&pid, path.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  const int error = posix_spawn(&pid, file.c_str(), setup.actions(), setup.attributes(),
+                                pointers.data(), environment);
   if (error != 0) return {false, kNoProcess, SystemText(error)};
   children_[pid] = false;
   return {true, pid, {}};
+}
+
+StartResult PosixProcessLauncher::StartThroughWine(const std::string& path,
+                                                   const std::string& parameters,
+                                                   const std::string& working_folder) {
+  const std::string wine = FindWine(usual_wine_places_);
+  if (wine.empty()) {
+    std::fprintf(stderr, "vonkel: %s is a Windows program; Wine is needed to start it\n",
+                 path.c_str());
+    return {false, kNoProcess, "Wine is not installed"};
+  }
+  const std::string script = ExactStartScript();
+  if (script.empty()) return {false, kNoProcess, "cannot write the start script"};
+
+  const std::string mark = std::string(kStartMarkVariable) + "=" + std::to_string(getpid()) + "." +
+                           std::to_string(++starts_through_wine_);
+  std::vector<std::string> extra{mark};
+  // Wine's notes on standard error would fill the menu's; a setting of the user's stays.
+  if (std::getenv("WINEDEBUG") == nullptr) extra.emplace_back("WINEDEBUG=-all");
+  const std::vector<std::string> environment = EnvironmentWith(extra);
+  const std::vector<char*> environment_pointers = PointersTo(environment);
+
+  const std::vector<std::string> argv{wine,
+                                      "C:\\windows\\system32\\cscript.exe",
+                                      "//nologo",
+                                      WindowsNameOf(script),
+                                      WindowsNameOf(path),
+                                      parameters};
+  StartResult result = Spawn(wine, argv, working_folder, environment_pointers.data());
+  if (result.ok) wine_marks_[static_cast<pid_t>(result.handle)] = mark;
+  return result;
+}
+
+std::string PosixProcessLauncher::ExactStartScript() {
+  namespace fs = std::filesystem;
+  if (script_folder_.empty()) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/vonkel-wine-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    script_folder_ = pattern;
+  }
+  const std::string script = script_folder_ + "/start.js";
+  std::error_code error;
+  if (!fs::exists(script, error)) {
+    std::ofstream file(script, std::ios::binary);
+    file << kExactStartScript;
+    if (!file) return {};
+  }
+  return script;
 }
 
 ProcessState PosixProcessLauncher::Poll(ProcessHandle handle) {
   SweepEnded();
   const auto it = children_.find(static_cast<pid_t>(handle));
   if (it == children_.end()) return ProcessState::kUnknown;
-  return it->second ? ProcessState::kEnded : ProcessState::kRunning;
+  if (!it->second) return ProcessState::kRunning;
+  const auto mark = wine_marks_.find(it->first);
+  if (mark != wine_marks_.end()) {
+    if (MarkedProgramRuns(mark->second)) return ProcessState::kRunning;
+    wine_marks_.erase(mark);
+  }
+  return ProcessState::kEnded;
 }
 
 PosixProcessLauncher::ChildState PosixProcessLauncher::Ask(pid_t pid) {
@@ -130,6 +238,7 @@ void PosixProcessLauncher::SweepEnded() {
           break;
         case ChildState::kGone:
           // Reaped by someone else or by the system: nothing more can be learnt about it.
+          wine_marks_.erase(it->first);
           it = children_.erase(it);
           continue;
       }

@@ -11,11 +11,21 @@
 // A child gets a clean start: only standard input, output and error are inherited (the rest is
 // closed even when a descriptor lacks O_CLOEXEC), no signal is blocked and every signal has
 // its default action, whatever this program did with them (e.g. the signal watcher's mask).
+//
+// A Windows program (a file that begins with "MZ") is started through Wine, in the same
+// folder and with the same argument text, by a script of Wine's script host that waits for it.
+// Its start counts as running until that script has ended and no other process of the start
+// (one whose environment carries the start's mark) runs, so programs it started itself keep
+// the menu away too. Without Wine the start fails, with one line on standard error.
 
 #include <sys/types.h>
 
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/posix/wine_support.h"
 #include "platform/process.h"
 
 namespace vonkel::platform {
@@ -23,15 +33,30 @@ namespace vonkel::platform {
 class PosixProcessLauncher : public ProcessLauncher {
  public:
   PosixProcessLauncher() = default;
+  // Looks for Wine in PATH and then in `usual_wine_places`.
+  explicit PosixProcessLauncher(std::vector<std::string> usual_wine_places)
+      : usual_wine_places_(std::move(usual_wine_places)) {}
   ~PosixProcessLauncher() override;
   PosixProcessLauncher(const PosixProcessLauncher&) = delete;
   PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
 
   StartResult Start(const std::string& path, const std::vector<std::string>& arguments,
                     const std::string& working_folder) override;
+  StartResult StartCommandLine(const std::string& path, const std::string& parameters,
+                               const std::vector<std::string>& arguments,
+                               const std::string& working_folder) override;
+  std::string FolderNameFor(const std::string& path, const std::string& folder) override;
   ProcessState Poll(ProcessHandle handle) override;
 
  private:
+  StartResult Spawn(const std::string& file, const std::vector<std::string>& argv,
+                    const std::string& working_folder, char* const* environment);
+  StartResult StartThroughWine(const std::string& path, const std::string& parameters,
+                               const std::string& working_folder);
+  // The script that starts a Windows program, written once into a private folder; empty when
+  // it cannot be written.
+  std::string ExactStartScript();
+
   enum class ChildState { kRunning, kEnded, kGone };
   // Asks once without waiting; a child found ended is reaped.
   static ChildState Ask(pid_t pid);
@@ -39,6 +64,11 @@ class PosixProcessLauncher : public ProcessLauncher {
 
   // Every child started; true once it has been reaped.
   std::map<pid_t, bool> children_;
+  // The mark of each start through Wine, by the process started.
+  std::map<pid_t, std::string> wine_marks_;
+  std::vector<std::string> usual_wine_places_ = kUsualWinePlaces;
+  int starts_through_wine_ = 0;
+  std::string script_folder_;
 };
 
 }  // namespace vonkel::platform

@@ -33,7 +33,12 @@ SignalWatcher::SignalWatcher() {
       if (signal == SIGUSR2 && g_stopping) return;
       if (signal == SIGUSR2) continue;
       std::lock_guard lock(mutex_);
-      if (handler_) handler_(signal);
+      if (handler_) {
+        handler_(signal);
+      } else {
+        // Too early for anyone to act on it: kept for the handler to come.
+        waiting_.push_back(signal);
+      }
     }
   });
 }
@@ -47,6 +52,9 @@ SignalWatcher::~SignalWatcher() {
 void SignalWatcher::SetHandler(std::function<void(int)> handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);
+  if (!handler_) return;
+  for (int signal : waiting_) handler_(signal);
+  waiting_.clear();
 }
 
 std::string ProgramFileName() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vonkel::platform {
 
@@ -16,13 +17,15 @@ class SignalWatcher {
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;
 
-  // Called on the watcher's thread for every signal received; set before signals matter.
+  // Called on the watcher's thread for every signal received. Signals that came while no
+  // handler was set are handed to the next one, at once (on the caller's thread).
   void SetHandler(std::function<void(int signal)> handler);
 
  private:
   std::thread thread_;
   std::mutex mutex_;
   std::function<void(int)> handler_;
+  std::vector<int> waiting_;
 };
 
 // The running program's file name, without its folder.

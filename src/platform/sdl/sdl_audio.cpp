@@ -4,11 +4,11 @@
 #include <SDL_mixer.h>
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/midi_file.h"
+#include "platform/package_file.h"
 
 namespace vonkel::platform {
 namespace {
@@ -139,15 +139,16 @@ void SdlMusicDevice::Open(const std::string& path) {
   CloseFile();
   if (!audio_.is_open()) throw std::runtime_error(audio_.open_error());
 
-  // A file that cannot be read is left to SDL_mixer, whose text says why.
-  if (std::ifstream file(path, std::ios::binary); file) {
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
-    if (!IsCompleteMidiFile(bytes)) throw std::runtime_error("Not a complete MIDI file: " + path);
-    RequireSoundFont();
-    KeepSoundFontLoaded();
-  }
-  music_ = Mix_LoadMUS(path.c_str());
+  PackageFile file = ReadPackageFile(path, kSoundFileLimit);
+  if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
+  if (!IsCompleteMidiFile(file.bytes))
+    throw std::runtime_error("Not a complete MIDI file: " + path);
+  RequireSoundFont();
+  KeepSoundFontLoaded();
+  // Played from memory: the package's storage is not read again, however slow it is.
+  music_file_ = std::move(file.bytes);
+  music_ = Mix_LoadMUSType_RW(
+      SDL_RWFromConstMem(music_file_.data(), static_cast<int>(music_file_.size())), MUS_MID, 1);
   if (music_ == nullptr) throw std::runtime_error(MixerError("Cannot open " + path));
 }
 
@@ -201,6 +202,7 @@ void SdlMusicDevice::CloseFile() {
   Mix_HaltMusic();
   Mix_FreeMusic(music_);
   music_ = nullptr;
+  music_file_ = {};
   paused_ = false;
   played_out_ = false;
   last_playback_ = 0;

@@ -95,6 +95,7 @@ class SdlMusicDevice final : public MusicDevice {
   PostToUi post_to_ui_;
   const std::string sound_font_;
   _Mix_Music* music_ = nullptr;
+  std::vector<std::uint8_t> music_file_;  // the bytes music_ plays from, read once
   // A silent track kept open so that FluidSynth keeps the SoundFont's samples between tracks
   // instead of reading the whole SoundFont again on every open.
   _Mix_Music* sound_font_keeper_ = nullptr;

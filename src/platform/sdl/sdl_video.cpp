@@ -1,12 +1,22 @@
 #include "platform/sdl/sdl_video.h"
 
-#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "platform/sdl/sdl_window_connection.h"
 
 namespace vonkel::platform {
 
-SdlVideo::SdlVideo() {
+SdlVideo::SdlVideo(bool headless_allowed) {
   // Signals are the program's own business: it closes its window on them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A click on a window that is not yet focused counts as a click.
@@ -18,7 +28,19 @@ SdlVideo::SdlVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("Cannot open the display: ") + SDL_GetError());
   }
-  wake_event_ = SDL_RegisterEvents(1);
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!headless_allowed && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("no display to show the menu on (only the " + driver +
+                             " video driver is available)");
+  }
+  // The loop is woken through a descriptor of its own, never through SDL's wake-up event:
+  // SDL sends that to the window that last waited for events, which may be gone by then.
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("Cannot make the loop's wake-up descriptor");
+  }
   SDL_StartTextInput();
 }
 
@@ -26,6 +48,7 @@ SdlVideo::~SdlVideo() {
   for (auto& [id, window] : windows_) SDL_DestroyWindow(window);
   for (auto& [shape, cursor] : cursors_) SDL_FreeCursor(cursor);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  close(wake_fd_);
 }
 
 SDL_Window* SdlVideo::Find(WindowId window) const {
@@ -40,6 +63,7 @@ WindowId SdlVideo::CreateWindow(const std::string& title, const PixelRect& bound
     throw std::runtime_error(std::string("Cannot create a window: ") + SDL_GetError());
   const WindowId id = SDL_GetWindowID(window);
   windows_[id] = window;
+  if (connection_fd_ < 0) connection_fd_ = WindowSystemConnectionFd(window);
   return id;
 }
 
@@ -138,6 +162,10 @@ void SdlVideo::DefineCursor(CursorShape shape, const PixelView& picture, int hot
 }
 
 PixelRect SdlVideo::ScreenBounds() const {
+  // SDL keeps the size it found at start-up; after a mode switch only the display knows.
+  if (live_screen_bounds_) {
+    if (std::optional<PixelRect> live = live_screen_bounds_()) return *live;
+  }
   SDL_Rect r{0, 0, 800, 600};
   SDL_GetDisplayBounds(0, &r);
   return {r.x, r.y, r.w, r.h};
@@ -236,19 +264,37 @@ bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
   }
 }
 
+bool SdlVideo::TakeWake() {
+  std::uint64_t count = 0;
+  return read(wake_fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+}
+
 bool SdlVideo::WaitEvent(Event& event, int timeout_ms) {
-  SDL_Event in;
-  const int got = timeout_ms < 0 ? SDL_WaitEvent(&in) : SDL_WaitEventTimeout(&in, timeout_ms);
-  if (got == 0) return false;
-  if (in.type == wake_event_) return false;
-  return Translate(in, event);
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  for (;;) {
+    SDL_Event in;
+    // Reads what the server has sent, and hands out what SDL has queued already.
+    if (SDL_PollEvent(&in) != 0) return Translate(in, event);
+    if (TakeWake()) return false;
+    int left = -1;
+    if (timeout_ms >= 0) {
+      left = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now()).count());
+      if (left <= 0) return false;
+    }
+    pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {connection_fd_, POLLIN, 0}};
+    const nfds_t count = connection_fd_ >= 0 ? 2 : 1;
+    // Without a connection to watch (another video driver), SDL is asked again now and then.
+    if (connection_fd_ < 0 && (left < 0 || left > kPollSliceMs)) left = kPollSliceMs;
+    if (poll(watched, count, left) < 0 && errno != EINTR) return false;
+  }
 }
 
 void SdlVideo::Wake() {
-  SDL_Event wake;
-  std::memset(&wake, 0, sizeof wake);
-  wake.type = wake_event_;
-  SDL_PushEvent(&wake);
+  const std::uint64_t one = 1;
+  // A full counter already means "wake up"; nothing else can go wrong with an eventfd.
+  [[maybe_unused]] ssize_t written = write(wake_fd_, &one, sizeof one);
 }
 
 }  // namespace vonkel::platform

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/video.h"
 
@@ -11,8 +13,9 @@ namespace vonkel::platform {
 
 class SdlVideo : public VideoDriver {
  public:
-  // Throws std::runtime_error with SDL's reason when there is no display to open.
-  SdlVideo();
+  // Throws std::runtime_error with SDL's reason when there is no display to open; also when
+  // SDL could only fall back to a driver without a screen, unless `headless_allowed`.
+  explicit SdlVideo(bool headless_allowed = false);
   ~SdlVideo() override;
 
   WindowId CreateWindow(const std::string& title, const PixelRect& bounds) override;
@@ -32,13 +35,26 @@ class SdlVideo : public VideoDriver {
   bool WaitEvent(Event& event, int timeout_ms) override;
   void Wake() override;
 
+  // Where the screen is now, read from the display itself; empty when it cannot say. Without
+  // it the screen is the size SDL found at start-up.
+  void set_live_screen_bounds(std::function<std::optional<PixelRect>()> source) {
+    live_screen_bounds_ = std::move(source);
+  }
+
  private:
+  static constexpr int kPollSliceMs = 10;
   SDL_Window* Find(WindowId window) const;
   bool Translate(const SDL_Event& in, Event& out) const;
+  // True when Wake was called since the last time; resets it.
+  bool TakeWake();
 
   std::map<WindowId, SDL_Window*> windows_;
   std::map<CursorShape, SDL_Cursor*> cursors_;
-  Uint32 wake_event_ = 0;
+  int wake_fd_ = -1;
+  // The window system's connection, watched for input while the loop waits; -1 before the
+  // first window (or with a driver that has none).
+  int connection_fd_ = -1;
+  std::function<std::optional<PixelRect>()> live_screen_bounds_;
 };
 
 }  // namespace vonkel::platform

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/package_file.h"
 #include "platform/win32/win32_error_text.h"
 #include "platform/win32/windows_headers.h"
 
@@ -95,6 +96,11 @@ void Win32MciMusicDevice::EndPlayback(bool played_out) {
 
 void Win32MciMusicDevice::Open(const std::string& path) {
   CloseFile();
+  // The sequencer would read whatever the name holds, however large; a file it cannot open
+  // is left to it, for its own text.
+  if (ReadPackageFile(path, kSoundFileLimit).damaged()) {
+    throw std::runtime_error("Not a usable MIDI file: " + path);
+  }
   MCI_OPEN_PARMSA open{};
   open.lpstrDeviceType = "sequencer";
   open.lpstrElementName = path.c_str();

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_desktop.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "platform/x11/x11_error_trap.h"
 #include "platform/x11/x11_hot_key_grab.h"
+#include "platform/x11/x11_panel_watcher.h"
 #include "platform/x11/x11_window_properties.h"
 
 namespace vonkel::platform {
@@ -24,6 +26,7 @@ X11Desktop::X11Desktop(const std::string& display_name)
     : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())) {}
 
 X11Desktop::~X11Desktop() {
+  panel_watcher_.reset();
   hot_key_.reset();
   if (display_ != nullptr) XCloseDisplay(display_);
 }
@@ -38,7 +41,17 @@ TaskbarHandle X11Desktop::FindTaskbarWindow() {
 
 void X11Desktop::ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) {
   if (display_ == nullptr || taskbar == 0 || docks_.empty()) return;
-  MapDocks(visible);
+  if (visible) {
+    panel_watcher_.reset();
+    ShowPanelsHiddenBy(getpid());
+    MapDocks(true);
+  } else {
+    if (before_change_) before_change_();
+    MapDocks(false);
+    // Panels that show up while the menu runs (a new panel window after a mode switch, say)
+    // are hidden too.
+    if (panel_watcher_ == nullptr) panel_watcher_ = X11PanelWatcher::Start(DisplayString(display_));
+  }
   docks_hidden_ = !visible;
 }
 
@@ -46,6 +59,15 @@ void X11Desktop::HideTaskbarAgain() {
   if (display_ == nullptr || !docks_hidden_) return;
   RememberDocks();
   MapDocks(false);
+}
+
+void X11Desktop::ShowPanelsHiddenBy(long process) {
+  if (display_ == nullptr) return;
+  X11ErrorTrap trap(display_);
+  for (Window window : WindowsHiddenBy(display_, process)) {
+    ClearHiddenMark(display_, window);
+    XMapWindow(display_, window);
+  }
 }
 
 void X11Desktop::RememberDocks() {
@@ -61,8 +83,10 @@ void X11Desktop::MapDocks(bool visible) {
   X11ErrorTrap trap(display_);
   for (unsigned long dock : docks_) {
     if (visible) {
+      ClearHiddenMark(display_, dock);
       XMapWindow(display_, dock);
     } else {
+      MarkHiddenBy(display_, dock, getpid());
       XUnmapWindow(display_, dock);
     }
   }
@@ -70,14 +94,14 @@ void X11Desktop::MapDocks(bool visible) {
 
 void X11Desktop::SetMouseButtonsSwapped(bool swapped) {
   if (display_ == nullptr) return;
+  if (before_change_) before_change_();
   X11ErrorTrap trap(display_);
   unsigned char map[256];
   int length = XGetPointerMapping(display_, map, sizeof map);
   if (length < 3) return;
-  for (int button = 0; button < length; ++button) {
-    map[button] = static_cast<unsigned char>(button + 1);
-  }
-  if (swapped) std::swap(map[0], map[2]);
+  // Only the primary and secondary buttons change; the user's meaning of the others stays.
+  map[0] = swapped ? 3 : 1;
+  map[2] = swapped ? 1 : 3;
   for (int attempt = 1; attempt <= kMappingAttempts; ++attempt) {
     if (XSetPointerMapping(display_, map, length) != MappingBusy) return;
     std::this_thread::sleep_for(kMappingRetryDelay);

@@ -2,6 +2,7 @@
 // The desktop take-over on an X server: panels hidden, pointer buttons swapped for every
 // client, Ctrl+Alt+Z grabbed. Uses a connection of its own, apart from the window's.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct _XDisplay;
 namespace vonkel::platform {
 
 class X11HotKeyGrab;
+class X11PanelWatcher;
 
 class X11Desktop : public Desktop {
  public:
@@ -25,12 +27,21 @@ class X11Desktop : public Desktop {
 
   bool connected() const { return display_ != nullptr; }
 
-  // The panels are the clients the window manager lists with window type DOCK.
+  // Runs before the desktop is changed (panels hidden, buttons set), so that whoever must put
+  // it back after an abnormal end knows there is something to put back.
+  void set_before_change(std::function<void()> before_change) {
+    before_change_ = std::move(before_change);
+  }
+
+  // The panels are the clients the window manager lists with window type DOCK. While they are
+  // hidden, any panel that shows up is hidden as well.
   TaskbarHandle FindTaskbarWindow() override;
   void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) override;
+  // Shows every window marked as hidden by `process` (that process may be gone).
+  void ShowPanelsHiddenBy(long process);
   // Panels map themselves again after a display-mode change: hides them once more (also any
   // panel window that came up new) while they are meant to be hidden.
-  void HideTaskbarAgain();
+  void HideTaskbarAgain() override;
 
   void SetMouseButtonsSwapped(bool swapped) override;
 
@@ -50,6 +61,8 @@ class X11Desktop : public Desktop {
   std::vector<unsigned long> docks_;
   bool docks_hidden_ = false;
   std::unique_ptr<X11HotKeyGrab> hot_key_;
+  std::unique_ptr<X11PanelWatcher> panel_watcher_;
+  std::function<void()> before_change_;
 };
 
 }  // namespace vonkel::platform

@@ -8,7 +8,8 @@ namespace vonkel::platform {
 
 // While it lives, X errors caused by requests on `display` are counted instead of reported;
 // errors on other connections go on to the handler that was installed before. Traps nest and
-// are used on one thread at a time (the thread that owns the connection).
+// belong to the thread that makes them (the thread that uses the connection); several threads
+// may hold traps at once.
 class X11ErrorTrap {
  public:
   explicit X11ErrorTrap(Display* display);
@@ -26,7 +27,6 @@ class X11ErrorTrap {
 
   Display* display_;
   X11ErrorTrap* outer_;
-  XErrorHandler previous_handler_;
   int error_count_ = 0;
   int first_error_code_ = 0;
 };

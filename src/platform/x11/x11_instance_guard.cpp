@@ -3,11 +3,14 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "platform/x11/x11_error_trap.h"
 #include "platform/x11/x11_window_properties.h"
@@ -39,14 +42,42 @@ std::string WithoutScreenNumber(const std::string& display) {
 // managers honour it where a plain application's request might be refused as focus stealing.
 constexpr long kSourceIndicationPager = 2;
 
+// Asks the window manager to activate `window` (restoring it when iconified), and maps and
+// raises it for servers without one.
+void Activate(Display* display, Window window) {
+  XEvent activate{};
+  activate.xclient.type = ClientMessage;
+  activate.xclient.window = window;
+  activate.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  activate.xclient.format = 32;
+  activate.xclient.data.l[0] = kSourceIndicationPager;
+  activate.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+  XMapRaised(display, window);
+}
+
 }  // namespace
 
+std::string InstanceLockFolder(const char* runtime_dir, unsigned user) {
+  if (runtime_dir != nullptr && runtime_dir[0] == '/') return runtime_dir;
+  return "/tmp/vonkel-" + std::to_string(user);
+}
+
 std::string InstanceLockPath(const std::string& program_file_name, const std::string& display,
-                             const char* runtime_dir) {
-  std::string folder = (runtime_dir != nullptr && runtime_dir[0] == '/') ? runtime_dir : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return folder + FileNameSafe(program_file_name) + "-" +
-         FileNameSafe(WithoutScreenNumber(display)) + ".lock";
+                             const std::string& folder) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + FileNameSafe(program_file_name) + "-" + FileNameSafe(WithoutScreenNumber(display)) +
+         ".lock";
+}
+
+bool IsPrivateFolder(const std::string& folder, unsigned user) {
+  // Made when missing; one that another user made first (or a link) is not taken.
+  mkdir(folder.c_str(), 0700);
+  struct stat info;
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 X11InstanceGuard::X11InstanceGuard(std::string display_name, std::string lock_folder)
@@ -58,10 +89,15 @@ bool X11InstanceGuard::AcquireLock(const std::string& program_file_name) {
   std::string display = !display_name_.empty()   ? display_name_
                         : display_env != nullptr ? display_env
                                                  : "";
-  std::string path = InstanceLockPath(
-      program_file_name, display,
-      !lock_folder_.empty() ? lock_folder_.c_str() : std::getenv("XDG_RUNTIME_DIR"));
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const unsigned user = geteuid();
+  const std::string folder = !lock_folder_.empty()
+                                 ? lock_folder_
+                                 : InstanceLockFolder(std::getenv("XDG_RUNTIME_DIR"), user);
+  // Only a folder of this user's own: a lock another user could hold would keep the menu from
+  // ever starting. Without one the program runs unguarded.
+  if (!IsPrivateFolder(folder, user)) return true;
+  const std::string path = InstanceLockPath(program_file_name, display, folder);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     bool held_elsewhere = errno == EWOULDBLOCK;
@@ -85,16 +121,20 @@ void X11InstanceGuard::BringForward(const std::string& window_title) {
       }
     }
     if (target != None) {
-      XEvent activate{};
-      activate.xclient.type = ClientMessage;
-      activate.xclient.window = target;
-      activate.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-      activate.xclient.format = 32;
-      activate.xclient.data.l[0] = kSourceIndicationPager;
-      activate.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display, DefaultRootWindow(display), False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &activate);
-      XMapRaised(display, target);
+      // A modal window of the running copy (the name screen, a message box) must stay above
+      // its main window: every window of that process comes forward, from the bottom of the
+      // stack up, so the topmost ends up on top and takes the input.
+      std::vector<Window> windows;
+      const long process = WindowProcess(display, target);
+      if (process != 0) {
+        for (Window client : StackedClients(display)) {
+          if (WindowProcess(display, client) == process) windows.push_back(client);
+        }
+      }
+      if (std::find(windows.begin(), windows.end(), target) == windows.end()) {
+        windows.insert(windows.begin(), target);
+      }
+      for (Window window : windows) Activate(display, window);
       XFlush(display);
     }
   }

@@ -31,7 +31,61 @@ std::vector<Item> ReadProperty(Display* display, Window window, Atom property, A
   return items;
 }
 
+constexpr const char* kHiddenByProperty = "_VONKEL_HIDDEN_BY";
+
+std::vector<Window> ChildrenOf(Display* display, Window window) {
+  Window root_return = None, parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> list;
+  if (XQueryTree(display, window, &root_return, &parent, &children, &count) != 0 &&
+      children != nullptr) {
+    list.assign(children, children + count);
+  }
+  if (children != nullptr) XFree(children);
+  return list;
+}
+
+long FirstCardinal(Display* display, Window window, const char* property) {
+  std::vector<unsigned long> values = ReadProperty<unsigned long>(
+      display, window, XInternAtom(display, property, False), XA_CARDINAL, 32);
+  return values.empty() ? 0 : static_cast<long>(values.front());
+}
+
 }  // namespace
+
+long WindowProcess(Display* display, Window window) {
+  return FirstCardinal(display, window, "_NET_WM_PID");
+}
+
+std::vector<Window> StackedClients(Display* display) {
+  std::vector<unsigned long> ids = ReadProperty<unsigned long>(
+      display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False),
+      XA_WINDOW, 32);
+  return std::vector<Window>(ids.begin(), ids.end());
+}
+
+void MarkHiddenBy(Display* display, Window window, long process) {
+  XChangeProperty(display, window, XInternAtom(display, kHiddenByProperty, False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&process), 1);
+}
+
+void ClearHiddenMark(Display* display, Window window) {
+  XDeleteProperty(display, window, XInternAtom(display, kHiddenByProperty, False));
+}
+
+std::vector<Window> WindowsHiddenBy(Display* display, long process) {
+  std::vector<Window> marked;
+  for (Window top : ChildrenOf(display, DefaultRootWindow(display))) {
+    // A window manager may still hold the client inside a frame of its own.
+    std::vector<Window> candidates = ChildrenOf(display, top);
+    candidates.insert(candidates.begin(), top);
+    for (Window window : candidates) {
+      if (FirstCardinal(display, window, kHiddenByProperty) == process) marked.push_back(window);
+    }
+  }
+  return marked;
+}
 
 std::vector<Window> ManagedClients(Display* display) {
   // Format-32 properties arrive as an array of C long, whatever the platform's long size.

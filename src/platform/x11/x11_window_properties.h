@@ -20,4 +20,18 @@ bool HasWindowType(Display* display, Window window, const char* type_name);
 // The window's title: _NET_WM_NAME (UTF-8), or WM_NAME when the client sets only that.
 std::optional<std::string> WindowTitle(Display* display, Window window);
 
+// The process that made the window, as the client says in _NET_WM_PID; 0 when it does not.
+long WindowProcess(Display* display, Window window);
+
+// The managed clients in stacking order, bottom first (_NET_CLIENT_LIST_STACKING).
+std::vector<Window> StackedClients(Display* display);
+
+// A window another client's program hid is marked with the hiding process, so that whoever
+// puts the desktop back (that process, or a watcher when it was killed) finds it again even
+// after the window manager has let go of it.
+void MarkHiddenBy(Display* display, Window window, long process);
+void ClearHiddenMark(Display* display, Window window);
+// The windows, top-level or one level below, marked as hidden by `process`.
+std::vector<Window> WindowsHiddenBy(Display* display, long process);
+
 }  // namespace vonkel::platform

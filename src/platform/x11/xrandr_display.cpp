@@ -144,7 +144,8 @@ bool Contains(const XRRCrtcInfo& crtc, ScreenPoint point) {
          point.y < crtc.y + static_cast<int>(crtc.height);
 }
 
-// The output that shows `point`, else the primary output, else the first one that is lit.
+// The output that shows `point`; else the primary display: the output RandR calls primary,
+// or, when none is, the one at the desktop's top left corner; else the first one that is lit.
 std::optional<LitOutput> ChooseOutput(XDisplay* display, XRRScreenResources* resources,
                                       std::optional<ScreenPoint> point) {
   std::vector<LitOutput> lit;
@@ -166,6 +167,11 @@ std::optional<LitOutput> ChooseOutput(XDisplay* display, XRRScreenResources* res
     const RROutput primary = XRRGetOutputPrimary(display, Root(display));
     chosen = std::find_if(lit.begin(), lit.end(),
                           [&](const LitOutput& candidate) { return candidate.id == primary; });
+  }
+  if (chosen == lit.end()) {
+    chosen = std::find_if(lit.begin(), lit.end(), [](const LitOutput& candidate) {
+      return candidate.crtc->x == 0 && candidate.crtc->y == 0;
+    });
   }
   if (chosen == lit.end()) chosen = lit.begin();
   return std::move(*chosen);
@@ -243,6 +249,23 @@ DisplayValues XRandrDisplay::CurrentValues() {
   return values;
 }
 
+std::optional<ScreenArea> XRandrDisplay::ScreenAreaNow() {
+  if (display_ == nullptr) return std::nullopt;
+  ErrorCount errors(display_);
+  if (has_randr_) {
+    Resources resources(XRRGetScreenResourcesCurrent(display_, Root(display_)));
+    std::optional<LitOutput> lit =
+        resources ? ChooseOutput(display_, resources.get(), window_point_) : std::nullopt;
+    if (lit) {
+      return ScreenArea{lit->crtc->x, lit->crtc->y, static_cast<int>(lit->crtc->width),
+                        static_cast<int>(lit->crtc->height)};
+    }
+  }
+  ScreenArea area;
+  if (!RootSize(display_, &area.width, &area.height)) return std::nullopt;
+  return area;
+}
+
 std::vector<DisplayModeRecord> XRandrDisplay::Modes() {
   std::vector<DisplayModeRecord> modes;
   if (display_ == nullptr || !has_randr_) return modes;
@@ -315,6 +338,7 @@ int XRandrDisplay::Apply(const DisplayModeRecord& record) {
   const int interim_height = std::max(current_height, target_height);
   const bool grow_first = interim_width != current_width || interim_height != current_height;
 
+  if (before_apply_) before_apply_();
   XGrabServer(display_);
   if (grow_first) set_screen_size(interim_width, interim_height);
   const Status status = XRRSetCrtcConfig(display_, resources.get(), lit->output->crtc, CurrentTime,

@@ -1,9 +1,10 @@
 #pragma once
 // The display modes of an X server through XRandR, on a connection of its own. The output used
-// is the one showing a given point of the screen, else the primary output, else the first
-// connected output that is lit. The colour depth cannot change on X: every mode has the bits
-// per pixel of the root window's depth.
+// is the one showing a given point of the screen, else the primary display (the RandR primary
+// output, else the output at the top left corner), else the first connected output that is lit. The
+// colour depth cannot change on X: every mode has the bits per pixel of the root window's depth.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace vonkel::platform {
 struct ScreenPoint {
   int x = 0;
   int y = 0;
+};
+
+struct ScreenArea {
+  int left = 0, top = 0, width = 0, height = 0;
 };
 
 class XRandrDisplay : public Display {
@@ -32,16 +37,25 @@ class XRandrDisplay : public Display {
   // The point whose output counts as the window's (the window's centre, say).
   void set_window_point(std::optional<ScreenPoint> point) { window_point_ = point; }
 
+  // Where the display's output lies on the screen now, as the server has it (after a switch
+  // too); the whole root window without XRandR; empty without a server.
+  std::optional<ScreenArea> ScreenAreaNow();
+
   DisplayValues CurrentValues() override;
   std::vector<DisplayModeRecord> Modes() override;
   std::optional<DisplayModeRecord> CurrentMode() override;
   // Sets the output's mode and resizes the screen to fit, in the order the server accepts.
   int Apply(const DisplayModeRecord& mode) override;
+  // Runs before every mode change Apply makes.
+  void set_before_apply(std::function<void()> before_apply) {
+    before_apply_ = std::move(before_apply);
+  }
 
  private:
   _XDisplay* display_ = nullptr;
   bool has_randr_ = false;
   std::optional<ScreenPoint> window_point_;
+  std::function<void()> before_apply_;
 };
 
 }  // namespace vonkel::platform

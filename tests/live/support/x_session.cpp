@@ -43,6 +43,41 @@ constexpr const char* kPanelConfig =
     "autohide = 0\n"
     "strut_policy = follow_size\n";
 
+}  // namespace
+
+// The modelines are what `cvt 1024 768 60` and `cvt 800 600 60` give; no input devices of its
+// own (the XTEST devices remain for xdotool).
+const char* const kDummyXorgConfig = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 16384
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 28.0-80.0
+  VertRefresh 48.0-75.0
+  Modeline "1024x768" 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
+  Modeline "800x600" 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768" "800x600"
+    Virtual 1024 768
+  EndSubSection
+EndSection
+)";
+
+namespace {
+
 bool PathExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
@@ -152,7 +187,7 @@ XSession::XSession(XSessionOptions options) {
   }
   folder_ = folder_template;
   log_file_ = folder_ + "/session.log";
-  bool started = StartServer() &&
+  bool started = StartServer(options.dummy_xorg) &&
                  (!(options.window_manager || options.panel) || StartWindowManager()) &&
                  (!options.panel || StartPanel());
   if (!started) error_ += "\n--- session log ---\n" + ReadFile(log_file_);
@@ -230,10 +265,29 @@ pid_t XSession::Spawn(const std::vector<std::string>& argv, int stdout_fd, int e
   _exit(127);
 }
 
-bool XSession::StartServer() {
-  if (!MissingPrograms({"Xvfb"}).empty()) {
-    error_ = "Xvfb is not installed";
+std::vector<std::string> XSession::ServerCommand(bool dummy_xorg, const std::string& display) {
+  // -displayfd: the server writes its display number once it accepts connections.
+  if (!dummy_xorg) {
+    return {"Xvfb",     display,     "-screen", "0",          "800x600x24",
+            "-noreset", "-nolisten", "tcp",     "-displayfd", "3"};
+  }
+  return {"Xorg", "-config",  folder_ + "/xorg.conf", "-noreset",   "-nolisten",
+          "tcp",  "-logfile", folder_ + "/Xorg.log",  "-displayfd", "3",
+          display};
+}
+
+bool XSession::StartServer(bool dummy_xorg) {
+  const char* server = dummy_xorg ? "Xorg" : "Xvfb";
+  if (!MissingPrograms({server}).empty()) {
+    error_ = std::string(server) + " is not installed";
     return false;
+  }
+  if (dummy_xorg) {
+    if (geteuid() != 0) {
+      error_ = "Xorg with the dummy driver needs root";
+      return false;
+    }
+    std::ofstream(folder_ + "/xorg.conf") << kDummyXorgConfig;
   }
   for (int number = kFirstDisplay; number <= kLastDisplay; ++number) {
     std::string name = std::to_string(number);
@@ -244,10 +298,7 @@ bool XSession::StartServer() {
       return false;
     }
     display_ = ":" + name;
-    // -displayfd: the server writes its display number once it accepts connections.
-    pid_t pid = Spawn({"Xvfb", display_, "-screen", "0", "800x600x24", "-noreset", "-nolisten",
-                       "tcp", "-displayfd", "3"},
-                      -1, ready[1]);
+    pid_t pid = Spawn(ServerCommand(dummy_xorg, display_), -1, ready[1]);
     close(ready[1]);
     std::string answer;
     Clock::time_point deadline = Clock::now() + kStartTimeout;

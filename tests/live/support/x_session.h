@@ -1,8 +1,9 @@
 #pragma once
-// A private X server for live tests: Xvfb on a free display number, optionally with openbox and
-// a tint2 panel, plus helpers that look at the server through the standard X utilities.
-// Everything it started is stopped, and its scratch folder removed, when it goes away; if the
-// test process dies first, its clients get SIGTERM. Use a session from one thread.
+// A private X server for live tests: Xvfb (or Xorg with the dummy driver) on a free display number,
+// optionally with openbox and a tint2 panel, plus helpers that look at the server through the
+// standard X utilities. Everything it started is stopped, and its scratch folder removed, when it
+// goes away; if the test process dies first, its clients get SIGTERM. Use a session from one
+// thread.
 
 #include <sys/types.h>
 
@@ -14,9 +15,15 @@
 
 namespace vonkel::live {
 
+// An xorg.conf for the dummy driver: one screen at 1024x768, depth 24, offering 800x600 too.
+extern const char* const kDummyXorgConfig;
+
 struct XSessionOptions {
   bool window_manager = false;  // openbox
   bool panel = false;           // tint2, a 30-pixel panel along the bottom; needs the manager
+  // Xorg with the dummy driver (root only) at 1024x768, offering 800x600 too, instead of Xvfb
+  // at 800x600, for display-mode switches.
+  bool dummy_xorg = false;
 };
 
 struct CommandResult {
@@ -78,7 +85,8 @@ class XSession {
     std::string output_file;
   };
 
-  bool StartServer();
+  bool StartServer(bool dummy_xorg);
+  std::vector<std::string> ServerCommand(bool dummy_xorg, const std::string& display);
   bool StartWindowManager();
   bool StartPanel();
   pid_t Spawn(const std::vector<std::string>& argv, int stdout_fd, int extra_fd);

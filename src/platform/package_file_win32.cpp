@@ -1,0 +1,71 @@
+// The system's part of reading a package file, for Windows.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/package_file_system.h"
+
+namespace vonkel::platform::package_file_detail {
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+std::string ErrorText(DWORD error) {
+  return "Windows error " + std::to_string(error);
+}
+
+}  // namespace
+
+SystemFile::~SystemFile() {
+  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
+}
+
+PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason) {
+  // Nothing waits here: a folder cannot be opened this way (access denied), and a device or a
+  // pipe opens at once and is refused by its type before anything is read.
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    reason = ErrorText(error);
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return folder ? PackageFileStatus::kNotAFile : PackageFileStatus::kMissing;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    reason = "not an ordinary file";
+    return PackageFileStatus::kNotAFile;
+  }
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file, &size)) {
+    reason = ErrorText(::GetLastError());
+    return PackageFileStatus::kUnreadable;
+  }
+  size_ = static_cast<std::uint64_t>(size.QuadPart);
+  return PackageFileStatus::kRead;
+}
+
+std::int64_t SystemFile::Read(std::span<std::uint8_t> buffer, std::string& reason) {
+  const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+  DWORD got = 0;
+  if (::ReadFile(AsHandle(handle_), buffer.data(), wanted, &got, nullptr)) return got;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_HANDLE_EOF) return 0;
+  reason = ErrorText(error);
+  return -1;
+}
+
+}  // namespace vonkel::platform::package_file_detail
