@@ -53,6 +53,7 @@ class MenuFixture : public ::testing::Test {
     installed_ = std::make_shared<FakeSystemInfo>(system_);
     display_.current = {60, 800, 600, 32};
     platform::InstallSystemInfo(installed_);
+    services_.volume_control_file_name = "pavucontrol";
   }
   void TearDown() override {
     menu_.reset();
