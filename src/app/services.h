@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/volume_control.h"
 #include "audio/background_music.h"
 #include "platform/audio.h"
 #include "platform/desktop.h"
@@ -23,11 +22,12 @@ struct Services {
   platform::ProcessLauncher& launcher;
   platform::Display& display;
   // Where the volume control is looked for: the operating system's folder, then the system
-  // folder, each ending with the separator.
-  std::string operating_system_folder = kOperatingSystemFolder;
-  std::string system_folder = kSystemFolder;
+  // folder, each ending with the separator. The program entry fills these in with its
+  // platform's rules.
+  std::string operating_system_folder{};
+  std::string system_folder{};
   // The utility's file name on this system.
-  std::string volume_control_file_name = kVolumeControlFileName;
+  std::string volume_control_file_name{};
 };
 
 }  // namespace vonkel::app

@@ -1,5 +1,5 @@
 #pragma once
-// The learner register (unit StudentDatabase): a file of 372-byte records in the shared
+// The learner register: a file of 372-byte records in the shared
 // documents folder, one per learner on the machine. Nothing is kept in memory between calls:
 // each operation finds the file anew, opens it, locks it (shared for a lookup, exclusive for a
 // recording, so our programs never lose each other's writes), scans it and closes it.

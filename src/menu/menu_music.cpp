@@ -14,8 +14,8 @@ void MenuWindow::StartFirstTrack() {
   music_->StartFirstTrack();
 }
 
-void MenuWindow::PlayRandomMusic() {
-  if (music_) music_->PlayRandomMusic();
+bool MenuWindow::music_resumes_after_child() const {
+  return music_ != nullptr && music_->musicresume();
 }
 
 void MenuWindow::PauseMusicForChild() {

@@ -13,6 +13,7 @@ constexpr ui::Rect kDesignBounds{0, 0, 790, 564};
 
 MenuWindow::MenuWindow(ui::Application& app, app::Services& services)
     : ui::Form(app, "menu_window"),
+      services_(services),
       close_delay_(app),
       intro_delay_(app),
       walk_timer_(app),
@@ -30,8 +31,7 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services)
           [&services] { services.desktop.HideTaskbarAgain(); }),
       cue_player_(services.wave_output),
       child_starter_(app, services.launcher),
-      volume_control_starter_(app, services.launcher),
-      services_(services) {
+      volume_control_starter_(app, services.launcher) {
   SetCaption(app::kApplicationTitle);
   color = ui::kBlack;
   SetBounds(kDesignBounds);
@@ -72,6 +72,19 @@ MenuWindow::~MenuWindow() {
   services_.music.on_notify = nullptr;
   services_.music.Close();
   services_.desktop.ReleaseHotKey();
+}
+
+MenuWindow::View MenuWindow::view() const {
+  View view;
+  view.language = language_;
+  view.learner_name = learner_name_;
+  view.voice_folder = folders_.voicefolder;
+  view.child_running = child_running_;
+  view.volume_control_running = volume_control_running_;
+  view.music_resumes_after_child = music_resumes_after_child();
+  view.figure_walking = walk_timer_.enabled();
+  view.door_opening = door_delay_.enabled();
+  return view;
 }
 
 void MenuWindow::PlayCue(const std::string& path) {

@@ -25,6 +25,21 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   MenuWindow(ui::Application& app, app::Services& services);
   ~MenuWindow() override;
 
+  // A read-only look at the state the screens share, for tests and diagnostics. The controls
+  // are found by name through components() and FindComponent().
+  struct View {
+    char language = 0;  // 'A', 'E', or 0 before the first choice
+    std::string learner_name;
+    std::string voice_folder;
+    bool child_running = false;
+    bool volume_control_running = false;
+    bool music_resumes_after_child = false;
+    bool figure_walking = false;
+    bool door_opening = false;
+  };
+  View view() const;
+
+ private:
   // Start-up and shutdown.
   void StartUp();
   void Activated();
@@ -42,14 +57,19 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   void PointerOverRightArrow();
   void PointerOverLeftArrow();
   void PointerOverBackground();
-  // The language choice.
+  // The language choice, with what differs between the two arrows.
   void RightArrowClicked();
   void LeftArrowClicked();
+  void ChooseLanguage(char chosen, const char* voice, ui::Picture* shown, ui::Picture* hidden);
+  // Opens the name-entry window modally and frees it when it closes.
+  void RunNameEntry();
   // The tile highlight, shared by the six tiles.
   void PointerOverTile(int tile);
   // Back and exit.
   void BackButtonClicked();
   void ExitButtonClicked();
+  // Opens the farewell window modally and frees it when it closes.
+  void RunFarewell();
   void Deactivated();
 
   // Starting activities and reports.
@@ -60,18 +80,27 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   void ChildStarted();
   void ChildEnded();
   void ChildFailedToStart();
+  // Brings the minimised window back and paints it at once.
+  void RestoreAndRepaint();
   // The volume control.
   void VolumeButtonClicked();
   void VolumeControlEnded();
 
   // Music operations of the window.
   void StartFirstTrack();
-  void PlayRandomMusic();
   void PauseMusicForChild();
   void ResumeMusicAfterChild();
-  audio::BackgroundMusic* music() const { return music_.get(); }
+  bool music_resumes_after_child() const;
 
-  // Folder values.
+  void PlayCue(const std::string& path);
+  void BuildControls();
+
+  // MusicHost
+  bool AskConfirmation(const std::string& text) override;
+  void ShowInformation(const std::string& text) override;
+  void RequestClose() override;
+
+  app::Services& services_;
   app::Folders folders_;
 
   // Shared state of the screens.
@@ -80,7 +109,6 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   bool child_running_ = false;
   bool volume_control_running_ = false;
   std::string pending_activity_;
-  bool music_resumes_after_child() const { return music_ != nullptr && music_->musicresume(); }
 
   platform::TaskbarHandle taskbar_ = 0;
 
@@ -122,26 +150,6 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   audio::WavePlayer cue_player_;
   app::ProgramStarter child_starter_;
   app::ProgramStarter volume_control_starter_;
-
- private:
-  // The language choice, with what differs between the two arrows.
-  void ChooseLanguage(char chosen, const char* voice, ui::Picture* shown, ui::Picture* hidden);
-  // Opens the name-entry window modally and frees it when it closes.
-  void RunNameEntry();
-  // Opens the farewell window modally and frees it when it closes.
-  void RunFarewell();
-  void PlayCue(const std::string& path);
-  // Brings the minimised window back and paints it at once.
-  void RestoreAndRepaint();
-
-  void BuildControls();
-
-  // MusicHost
-  bool AskConfirmation(const std::string& text) override;
-  void ShowInformation(const std::string& text) override;
-  void RequestClose() override;
-
-  app::Services& services_;
   std::unique_ptr<audio::BackgroundMusic> music_;
   bool destroyed_ = false;
 };

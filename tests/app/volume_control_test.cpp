@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/file_names.h"
+#include "platform/posix/posix_volume_control.h"
 
 namespace vonkel::app {
 namespace {
@@ -26,7 +27,9 @@ TEST_P(FindVolumeControlTest, TakesTheFirstFolderThatHoldsTheUtility) {
     asked.push_back(path);
     return GetParam().existing.count(path) != 0;
   };
-  EXPECT_EQ(FindVolumeControl(kOperatingSystemFolder, kSystemFolder, exists), GetParam().expected);
+  EXPECT_EQ(FindVolumeControl(platform::kPosixOperatingSystemFolder, platform::kPosixSystemFolder,
+                              exists, platform::kPosixVolumeControlFileName),
+            GetParam().expected);
   // The operating system's folder is always asked first.
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.front(), "/usr/bin/pavucontrol");
@@ -46,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindVolumeControlTest, FolderWithoutClosingSeparatorGetsOne) {
   const std::string wanted = NativeName("/opt/sound/pavucontrol");
   const auto exists = [&](const std::string& path) { return path == wanted; };
-  EXPECT_EQ(FindVolumeControl("/opt/nothing", NativeName("/opt/sound"), exists), wanted);
+  EXPECT_EQ(FindVolumeControl("/opt/nothing", NativeName("/opt/sound"), exists, "pavucontrol"),
+            wanted);
 }
 
 struct WindowsCase {

@@ -172,20 +172,20 @@ class DamagedPackageTest : public MenuFixture, public ::testing::WithParamInterf
   void Visit() {
     MenuWindow& menu = CreateMenu();
     OpenDoor();
-    const ui::Point arrow = MiddleOf(menu.right_arrow_);
+    const ui::Point arrow = MiddleOf(Named("right_arrow"));
     h_.video.Click(arrow.x, arrow.y).Wait(10).Type("anna").Key(platform::kKeyEnter).Wait(10);
     h_.Run();
-    ASSERT_TRUE(menu.tiles_panel_->Showing());
-    const ui::Point tile = MiddleOf(menu.tile_area_[2]);
+    ASSERT_TRUE(Named("tiles_panel")->Showing());
+    const ui::Point tile = MiddleOf(Tile(2));
     h_.video.Click(tile.x, tile.y).Wait(600);
     h_.Run();
-    ASSERT_TRUE(menu.child_running_);
+    ASSERT_TRUE(menu.view().child_running);
     launcher_.EndChild(launcher_.last_child());
     h_.Advance(500);
-    ASSERT_FALSE(menu.child_running_);
+    ASSERT_FALSE(menu.view().child_running);
     music_.FinishTrack();  // the next random track is opened
     h_.Run();
-    const ui::Point report = MiddleOf(menu.activity_report_button_);
+    const ui::Point report = MiddleOf(Named("activity_report_button"));
     h_.video.Click(report.x, report.y).Wait(600);
     h_.Run();
     if (!launcher_.running(launcher_.last_child())) {
@@ -194,11 +194,11 @@ class DamagedPackageTest : public MenuFixture, public ::testing::WithParamInterf
       launcher_.EndChild(launcher_.last_child());
       h_.Advance(500);
     }
-    const ui::Point back = MiddleOf(menu.back_button_);
+    const ui::Point back = MiddleOf(Named("back_button"));
     h_.video.Click(back.x, back.y).Wait(10);
     h_.Run();
-    ASSERT_TRUE(menu.sign_panel_->Showing());
-    const ui::Point exit = MiddleOf(menu.exit_button_);
+    ASSERT_TRUE(Named("sign_panel")->Showing());
+    const ui::Point exit = MiddleOf(Named("exit_button"));
     // The farewell closes itself when a picture is missing; otherwise its exit button does.
     h_.video.Click(exit.x, exit.y).Wait(300).Click(762, 570).Wait(10);
     h_.Run();

@@ -17,17 +17,17 @@ class MenuLaunchingTest : public MenuFixture {
   MenuWindow& ToActivityScreen(bool afrikaans, const std::string& name = "anna") {
     MenuWindow& menu = CreateMenu();
     OpenDoor();
-    const ui::Point arrow = MiddleOf(afrikaans ? menu.right_arrow_ : menu.left_arrow_);
+    const ui::Point arrow = MiddleOf(Named(afrikaans ? "right_arrow" : "left_arrow"));
     h_.video.Click(arrow.x, arrow.y).Wait(10);
     if (!name.empty()) h_.video.Type(name);
     h_.video.Key(platform::kKeyEnter).Wait(10);
     if (name.empty()) h_.video.CloseTopWindow().Wait(10);
     h_.Run();
-    EXPECT_TRUE(menu.tiles_panel_->Showing());
+    EXPECT_TRUE(Named("tiles_panel")->Showing());
     return menu;
   }
   void ClickTile(int t) {
-    const ui::Point p = MiddleOf(menu_->tile_area_[t]);
+    const ui::Point p = MiddleOf(Tile(t));
     h_.video.Click(p.x, p.y);
   }
   std::string App() const { return package_.string() + app::kPathSeparator; }
@@ -43,7 +43,7 @@ TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLin
   EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("lees/lees.exe"));
   EXPECT_EQ(launcher_.starts[0].arguments,
             (std::vector<std::string>{"*" + App() + "#", "*anna#", "*#", "*#", "*TRUE#"}));
-  EXPECT_TRUE(menu.child_running_);
+  EXPECT_TRUE(menu.view().child_running);
   EXPECT_TRUE(menu.minimized());
 }
 
@@ -58,27 +58,27 @@ TEST_F(MenuLaunchingTest, SecondTileWithinTheDelayWinsWithoutRestartingIt) {
 }
 
 TEST_F(MenuLaunchingTest, TileThenBackStillStartsTheActivity) {
-  MenuWindow& menu = ToActivityScreen(false);
+  ToActivityScreen(false);
   ClickTile(2);
-  const ui::Point back = MiddleOf(menu.back_button_);
+  const ui::Point back = MiddleOf(Named("back_button"));
   h_.video.Click(back.x, back.y);
   h_.Advance(600);
   ASSERT_EQ(launcher_.starts.size(), 1u);
   EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("writing/writing.exe"));
-  EXPECT_TRUE(menu.sign_panel_->visible()) << "from the door screen";
+  EXPECT_TRUE(Named("sign_panel")->visible()) << "from the door screen";
 }
 
 TEST_F(MenuLaunchingTest, EndOfTheChildIsNoticedAtTheNextCheck) {
   MenuWindow& menu = ToActivityScreen(true);
   ClickTile(4);
   h_.Advance(500);
-  ASSERT_TRUE(menu.child_running_);
+  ASSERT_TRUE(menu.view().child_running);
   h_.Advance(100);
   launcher_.EndChild(launcher_.last_child());
   h_.Advance(399);
-  EXPECT_TRUE(menu.child_running_);
+  EXPECT_TRUE(menu.view().child_running);
   h_.Advance(1);
-  EXPECT_FALSE(menu.child_running_);
+  EXPECT_FALSE(menu.view().child_running);
   EXPECT_FALSE(menu.minimized());
 }
 
@@ -86,7 +86,7 @@ TEST_F(MenuLaunchingTest, ClickWhileAChildRunsDoesNothing) {
   MenuWindow& menu = ToActivityScreen(true);
   ClickTile(1);
   h_.Advance(500);
-  ASSERT_TRUE(menu.child_running_);
+  ASSERT_TRUE(menu.view().child_running);
   // The minimised menu brought back by hand.
   menu.Restore();
   ClickTile(2);
@@ -100,24 +100,26 @@ TEST_F(MenuLaunchingTest, MissingProgramLeavesTheMenuUpAndIdleAndRestartsTheMusi
   for (const char* track : {"vonkel.mid", "two.mid"})
     std::ofstream(package_ / "Music" / track) << "x";
   MenuWindow& menu = ToActivityScreen(true);
-  menu.PlayRandomMusic();  // lists the folder and plays a track
+  // The first track plays out: the folder is listed and a random track follows.
+  music_.FinishTrack();
+  h_.Run();
   ASSERT_TRUE(music_.IsPlaying());
   launcher_.failures[App() + app::NativeName("denke/letterassos.exe")] =
       "No such file or directory";
   ClickTile(1);
   h_.Advance(500);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_FALSE(menu.child_running_);
+  EXPECT_FALSE(menu.view().child_running);
   EXPECT_FALSE(menu.minimized());
   EXPECT_TRUE(music_.IsPlaying()) << "a new random track";
-  EXPECT_FALSE(menu.music_resumes_after_child());
+  EXPECT_FALSE(menu.view().music_resumes_after_child);
 }
 
 TEST_F(MenuLaunchingTest, ReportButtonsUseTheReportLine) {
   AddCue("fxsounds/report.wav");
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point report = MiddleOf(menu.door_report_button_);
+  const ui::Point report = MiddleOf(Named("door_report_button"));
   h_.video.Click(report.x, report.y);
   h_.Run();
   ASSERT_EQ(launcher_.starts.size(), 1u);
@@ -126,13 +128,13 @@ TEST_F(MenuLaunchingTest, ReportButtonsUseTheReportLine) {
             (std::vector<std::string>{App() + "*", "*", "*", "*", "TRUE*", "*"}))
       << "no language chosen yet: an empty sixth field";
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/report.wav"});
-  EXPECT_TRUE(menu.music_resumes_after_child());
+  EXPECT_TRUE(menu.view().music_resumes_after_child);
 }
 
 TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point report = MiddleOf(menu.door_report_button_);
+  const ui::Point report = MiddleOf(Named("door_report_button"));
   h_.video.Click(report.x, report.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
   h_.Run();
   EXPECT_TRUE(launcher_.starts.empty());
@@ -140,7 +142,7 @@ TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
   EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kError);
   EXPECT_EQ(h_.app.shown_messages()[0].text,
             "Cannot open file " + App() + app::NativeName("fxsounds/report.wav."));
-  EXPECT_FALSE(menu.music_resumes_after_child());
+  EXPECT_FALSE(menu.view().music_resumes_after_child);
 }
 
 TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
@@ -151,14 +153,14 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   services_.system_folder = system.string() + app::kPathSeparator;
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point volume = MiddleOf(menu.volume_button_);
+  const ui::Point volume = MiddleOf(Named("volume_button"));
   // In neither folder: the warning, and the menu stays as it was.
   h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
   h_.Run();
   ASSERT_EQ(h_.app.shown_messages().size(), 1u);
   EXPECT_EQ(h_.app.shown_messages()[0].text, "Volume control utility not found!");
   EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kWarning);
-  EXPECT_FALSE(menu.volume_control_running_);
+  EXPECT_FALSE(menu.view().volume_control_running);
   EXPECT_FALSE(menu.minimized());
   // In the system folder only: that copy starts, the menu steps aside.
   std::ofstream(system / "pavucontrol") << "x";
@@ -166,7 +168,7 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   h_.Advance(10);
   ASSERT_EQ(launcher_.starts.size(), 1u);
   EXPECT_EQ(launcher_.starts[0].path, services_.system_folder + "pavucontrol");
-  EXPECT_TRUE(menu.volume_control_running_);
+  EXPECT_TRUE(menu.view().volume_control_running);
   EXPECT_TRUE(menu.minimized());
   // Brought back by hand while it runs: the information box, nothing started.
   menu.Restore();
@@ -178,7 +180,7 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   // Closing it restores the menu and clears the flag; in both folders the first one wins.
   launcher_.EndChild(launcher_.last_child());
   h_.Advance(500);
-  EXPECT_FALSE(menu.volume_control_running_);
+  EXPECT_FALSE(menu.view().volume_control_running);
   EXPECT_FALSE(menu.minimized());
   std::ofstream(os / "pavucontrol") << "x";
   h_.video.Click(volume.x, volume.y);

@@ -74,11 +74,11 @@ TEST_F(MenuPicturesTest, OpenDoorScreen) {
 }
 
 TEST_F(MenuPicturesTest, ActivityScreenWithAHighlight) {
-  MenuWindow& menu = CreateMenu();
+  CreateMenu();
   OpenDoor();
-  const ui::Point p = MiddleOf(menu.left_arrow_);
+  const ui::Point p = MiddleOf(Named("left_arrow"));
   h_.video.Click(p.x, p.y).Wait(10).CloseTopWindow().Wait(10);
-  const ui::Point tile = MiddleOf(menu.tile_area_[5]);
+  const ui::Point tile = MiddleOf(Tile(5));
   h_.video.MoveTo(tile.x, tile.y).MoveTo(5, 590).Wait(300);
   h_.Run();
   ui::Canvas expected(800, 600);
@@ -114,11 +114,11 @@ ui::Rect DrawnBox(const ui::Image& image, ui::Rect r) {
 }
 
 TEST_F(MenuPicturesTest, EveryTileClickAreaLiesOverItsCard) {
-  MenuWindow& menu = CreateMenu();
+  CreateMenu();
   for (const char* picture : {"menu_tiles_afr", "menu_tiles_eng"}) {
     const ui::ImagePtr tiles = ui::Artwork(picture);
     for (int t = 1; t <= 6; ++t) {
-      const ui::Rect area = menu.tile_area_[t]->bounds();
+      const ui::Rect area = Tile(t)->bounds();
       // Look a little beyond the click area: the card must not reach out of it...
       const ui::Rect card =
           DrawnBox(*tiles, {area.left - 3, area.top - 3, area.width + 6, area.height + 6});
@@ -131,7 +131,7 @@ TEST_F(MenuPicturesTest, EveryTileClickAreaLiesOverItsCard) {
 }
 
 TEST_F(MenuPicturesTest, ArrowClickAreasLieOverTheArrows) {
-  MenuWindow& menu = CreateMenu();
+  CreateMenu();
   const ui::ImagePtr sign = ui::Artwork("menu_sign");
   const ui::ImagePtr left_lit = ui::Artwork("menu_sign_glow_left");
   const ui::ImagePtr right_lit = ui::Artwork("menu_sign_glow_right");
@@ -149,8 +149,8 @@ TEST_F(MenuPicturesTest, ArrowClickAreasLieOverTheArrows) {
     }
     return changed == 0 ? 0.0 : static_cast<double>(inside) / changed;
   };
-  EXPECT_GT(lit_inside(*left_lit, menu.left_arrow_->bounds()), 0.9);
-  EXPECT_GT(lit_inside(*right_lit, menu.right_arrow_->bounds()), 0.9);
+  EXPECT_GT(lit_inside(*left_lit, Named("left_arrow")->bounds()), 0.9);
+  EXPECT_GT(lit_inside(*right_lit, Named("right_arrow")->bounds()), 0.9);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class MenuScreensTest : public MenuFixture {
     return std::find(names.begin(), names.end(), name) != names.end();
   }
   // Clicks a language arrow; the name-entry window that opens is closed at once.
-  void ChooseLanguage(ui::Control* arrow) {
+  void ChooseLanguage(const ui::Control* arrow) {
     const ui::Point p = MiddleOf(arrow);
     h_.video.Click(p.x, p.y).Wait(10).CloseTopWindow().Wait(10);
     h_.Run();
@@ -36,51 +36,51 @@ class MenuScreensTest : public MenuFixture {
 TEST_F(MenuScreensTest, IntroWalksFortyThreeStepsThenTheDoorOpens) {
   AddCue("fxsounds/door.wav");
   MenuWindow& menu = CreateMenu();
-  std::vector<int> positions;
-  menu.walk_timer_.on_timer = [&] {
-    menu.WalkStep();
-    positions.push_back(menu.walking_figure_->visible() ? menu.walking_figure_->bounds().left
-                                                        : 9999);
-  };
+  const ui::Control* figure = Named("walking_figure");
   h_.Advance(999);
-  EXPECT_FALSE(menu.walking_figure_->visible()) << "the intro waits one second";
+  EXPECT_FALSE(figure->visible()) << "the intro waits one second";
   h_.Advance(1);
-  EXPECT_TRUE(menu.walking_figure_->visible());
-  EXPECT_EQ(menu.walking_figure_->bounds().left, 768);
-  h_.Advance(43 * 50);
+  EXPECT_TRUE(figure->visible());
+  EXPECT_EQ(figure->bounds().left, 768);
+  // Where the figure is after each tick of the 50 ms walk.
+  std::vector<int> positions;
+  for (int tick = 1; tick <= 43; ++tick) {
+    h_.Advance(50);
+    positions.push_back(figure->visible() ? figure->bounds().left : 9999);
+  }
   ASSERT_EQ(positions.size(), 43u);
   EXPECT_EQ(positions.front(), 748);
   EXPECT_EQ(positions.back(), -92) << "the last position is still partly on the screen";
   EXPECT_TRUE(CuesPlayed().empty());
   h_.Advance(50);  // the 44th tick
-  EXPECT_FALSE(menu.walking_figure_->visible());
+  EXPECT_FALSE(figure->visible());
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/door.wav"});
-  EXPECT_FALSE(menu.sign_panel_->visible());
+  EXPECT_FALSE(Named("sign_panel")->visible());
   h_.Advance(499);
-  EXPECT_FALSE(menu.sign_panel_->visible());
+  EXPECT_FALSE(Named("sign_panel")->visible());
   h_.Advance(1);
   EXPECT_EQ(Showing(),
             (std::vector<std::string>{"background", "volume_button", "sign_panel", "sign",
                                       "right_arrow", "left_arrow", "door_report_panel",
                                       "door_report_button", "exit_panel", "exit_button"}));
-  EXPECT_EQ(menu.background_->picture(), menu.open_door_picture_->picture());
-  EXPECT_FALSE(menu.walk_timer_.enabled());
-  EXPECT_FALSE(menu.door_delay_.enabled());
+  EXPECT_EQ(PictureNamed("background")->picture(), PictureNamed("open_door_picture")->picture());
+  EXPECT_FALSE(menu.view().figure_walking);
+  EXPECT_FALSE(menu.view().door_opening);
 }
 
 TEST_F(MenuScreensTest, WithoutTheDoorCueTheDoorOpensSilently) {
-  MenuWindow& menu = CreateMenu();
+  CreateMenu();
   OpenDoor();
   EXPECT_TRUE(CuesPlayed().empty());
-  EXPECT_EQ(menu.background_->picture(), menu.open_door_picture_->picture());
+  EXPECT_EQ(PictureNamed("background")->picture(), PictureNamed("open_door_picture")->picture());
 }
 
 TEST_F(MenuScreensTest, GlowFollowsTheTable) {
-  MenuWindow& menu = CreateMenu();
+  CreateMenu();
   OpenDoor();
-  const ui::Point right = MiddleOf(menu.right_arrow_);
-  const ui::Point left = MiddleOf(menu.left_arrow_);
-  const ui::Rect sign = menu.sign_panel_->FormBounds();
+  const ui::Point right = MiddleOf(Named("right_arrow"));
+  const ui::Point left = MiddleOf(Named("left_arrow"));
+  const ui::Rect sign = Named("sign_panel")->FormBounds();
   // A point of the sign outside both arrows, and one of the background outside the sign.
   const ui::Point on_sign{sign.left + 178, sign.top + 5};
   const ui::Point outside{sign.left - 20, sign.top - 20};
@@ -93,8 +93,8 @@ TEST_F(MenuScreensTest, GlowFollowsTheTable) {
   for (const Step& s : steps) {
     h_.video.MoveTo(s.where.x, s.where.y);
     h_.Run();
-    EXPECT_EQ(menu.right_arrow_glow_->visible(), s.regs) << s.where.x << "," << s.where.y;
-    EXPECT_EQ(menu.left_arrow_glow_->visible(), s.links) << s.where.x << "," << s.where.y;
+    EXPECT_EQ(Named("right_arrow_glow")->visible(), s.regs) << s.where.x << "," << s.where.y;
+    EXPECT_EQ(Named("left_arrow_glow")->visible(), s.links) << s.where.x << "," << s.where.y;
   }
 }
 
@@ -102,20 +102,21 @@ TEST_F(MenuScreensTest, LanguageChoiceSetsEverythingBeforeTheNameEntryOpens) {
   AddCue("fxsounds/language.wav");
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point p = MiddleOf(menu.right_arrow_);
+  const ui::Point p = MiddleOf(Named("right_arrow"));
   bool checked = false;
   h_.video.Click(p.x, p.y).Wait(10).Then([&] {
     checked = true;
-    EXPECT_EQ(menu.language_, 'A');
-    EXPECT_EQ(menu.folders_.voicefolder, app::NativeName(package_.string() + "/Sounds-afr/"));
-    EXPECT_EQ(menu.background_->picture(), menu.wall_picture_->picture()) << "the wall beneath it";
-    EXPECT_TRUE(menu.back_button_panel_->visible());
-    EXPECT_TRUE(menu.activity_report_panel_->visible());
-    EXPECT_TRUE(menu.afrikaans_tiles_->visible());
-    EXPECT_FALSE(menu.english_tiles_->visible());
-    EXPECT_FALSE(menu.tiles_panel_->visible()) << "the tiles come after the name entry";
-    EXPECT_FALSE(menu.volume_button_->visible());
-    EXPECT_FALSE(menu.sign_panel_->visible());
+    EXPECT_EQ(menu.view().language, 'A');
+    EXPECT_EQ(menu.view().voice_folder, app::NativeName(package_.string() + "/Sounds-afr/"));
+    EXPECT_EQ(PictureNamed("background")->picture(), PictureNamed("wall_picture")->picture())
+        << "the wall beneath it";
+    EXPECT_TRUE(Named("back_button_panel")->visible());
+    EXPECT_TRUE(Named("activity_report_panel")->visible());
+    EXPECT_TRUE(Named("afrikaans_tiles")->visible());
+    EXPECT_FALSE(Named("english_tiles")->visible());
+    EXPECT_FALSE(Named("tiles_panel")->visible()) << "the tiles come after the name entry";
+    EXPECT_FALSE(Named("volume_button")->visible());
+    EXPECT_FALSE(Named("sign_panel")->visible());
     EXPECT_NE(h_.app.top_modal(), nullptr) << "the name entry runs modally";
   });
   h_.video.CloseTopWindow().Wait(10);
@@ -132,7 +133,7 @@ TEST_F(MenuScreensTest, DoubleClickOnAnArrowMakesOneLanguageChoice) {
   AddCue("fxsounds/language.wav");
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point p = MiddleOf(menu.left_arrow_);
+  const ui::Point p = MiddleOf(Named("left_arrow"));
   int modal_windows_seen = 0;
   h_.video.DoubleClick(p.x, p.y).Wait(10).Then([&] {
     if (h_.app.top_modal() != nullptr) ++modal_windows_seen;
@@ -141,46 +142,53 @@ TEST_F(MenuScreensTest, DoubleClickOnAnArrowMakesOneLanguageChoice) {
   h_.Run();
   EXPECT_EQ(modal_windows_seen, 1);
   EXPECT_EQ(CuesPlayed().size(), 1u) << "one language choice";
-  EXPECT_EQ(menu.language_, 'E');
-  EXPECT_TRUE(menu.tiles_panel_->visible());
+  EXPECT_EQ(menu.view().language, 'E');
+  EXPECT_TRUE(Named("tiles_panel")->visible());
   EXPECT_EQ(h_.app.top_modal(), nullptr);
 }
 
 TEST_F(MenuScreensTest, HighlightFollowsTheTileAndStaysAfterBackAndAnotherChoice) {
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  ChooseLanguage(menu.right_arrow_);
-  const ui::Point image8 = MiddleOf(menu.tile_area_[4]);
+  ChooseLanguage(Named("right_arrow"));
+  const ui::Point image8 = MiddleOf(Tile(4));
   h_.video.MoveTo(image8.x, image8.y);
   h_.Run();
-  for (int t = 1; t <= 6; ++t) EXPECT_EQ(menu.tile_highlight_[t]->visible(), t == 4) << "pic" << t;
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(Highlight(t)->visible(), t == 4) << "pic" << t;
   // Leaving the grid keeps it.
   h_.video.MoveTo(5, 590);
   h_.Run();
-  EXPECT_TRUE(menu.tile_highlight_[4]->visible());
-  const ui::Point back = MiddleOf(menu.back_button_);
+  EXPECT_TRUE(Highlight(4)->visible());
+  const ui::Point back = MiddleOf(Named("back_button"));
   h_.video.Click(back.x, back.y);
   h_.Run();
-  EXPECT_FALSE(menu.tiles_panel_->visible());
-  ChooseLanguage(menu.left_arrow_);
-  EXPECT_TRUE(menu.english_tiles_->visible());
-  EXPECT_FALSE(menu.afrikaans_tiles_->visible());
-  EXPECT_EQ(menu.folders_.voicefolder, app::NativeName(package_.string() + "/Sounds-eng/"));
-  for (int t = 1; t <= 6; ++t) EXPECT_EQ(menu.tile_highlight_[t]->Showing(), t == 4) << "pic" << t;
+  EXPECT_FALSE(Named("tiles_panel")->visible());
+  ChooseLanguage(Named("left_arrow"));
+  EXPECT_TRUE(Named("english_tiles")->visible());
+  EXPECT_FALSE(Named("afrikaans_tiles")->visible());
+  EXPECT_EQ(menu.view().voice_folder, app::NativeName(package_.string() + "/Sounds-eng/"));
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(Highlight(t)->Showing(), t == 4) << "pic" << t;
 }
 
 TEST_F(MenuScreensTest, BackReturnsToTheDoorUnlessAChildRuns) {
   AddCue("fxsounds/exit.wav");
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  ChooseLanguage(menu.right_arrow_);
-  const ui::Point back = MiddleOf(menu.back_button_);
-  menu.child_running_ = true;
+  ChooseLanguage(Named("right_arrow"));
+  const ui::Point back = MiddleOf(Named("back_button"));
+  // A tile starts its program; the minimised menu is brought back by hand while it runs.
+  const ui::Point tile = MiddleOf(Tile(1));
+  h_.video.Click(tile.x, tile.y);
+  h_.Advance(500);
+  ASSERT_TRUE(menu.view().child_running);
+  menu.Restore();
   h_.video.Click(back.x, back.y);
   h_.Run();
-  EXPECT_TRUE(menu.tiles_panel_->visible());
+  EXPECT_TRUE(Named("tiles_panel")->visible());
   EXPECT_TRUE(CuesPlayed().empty());
-  menu.child_running_ = false;
+  launcher_.EndChild(launcher_.last_child());
+  h_.Advance(500);
+  ASSERT_FALSE(menu.view().child_running);
   h_.video.Click(back.x, back.y);
   h_.Run();
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/exit.wav"});
@@ -189,8 +197,8 @@ TEST_F(MenuScreensTest, BackReturnsToTheDoorUnlessAChildRuns) {
                            "background", "volume_button", "sign_panel", "sign", "right_arrow_glow",
                            "right_arrow", "left_arrow", "door_report_panel", "door_report_button",
                            "exit_panel", "exit_button"}));
-  EXPECT_EQ(menu.background_->picture(), menu.open_door_picture_->picture());
-  EXPECT_EQ(menu.language_, 'A') << "the language stays";
+  EXPECT_EQ(PictureNamed("background")->picture(), PictureNamed("open_door_picture")->picture());
+  EXPECT_EQ(menu.view().language, 'A') << "the language stays";
 }
 
 TEST_F(MenuScreensTest, ExitBeforeAnyLanguagePlaysTheEnglishFarewell) {
@@ -198,11 +206,11 @@ TEST_F(MenuScreensTest, ExitBeforeAnyLanguagePlaysTheEnglishFarewell) {
   AddCue("Sounds-afr/m2.wav");
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  const ui::Point exit = MiddleOf(menu.exit_button_);
+  const ui::Point exit = MiddleOf(Named("exit_button"));
   // No farewell pictures in this package: the farewell window closes itself after 200 ms.
   h_.video.Click(exit.x, exit.y).Wait(300);
   h_.Run();
-  EXPECT_EQ(menu.language_, 'E');
+  EXPECT_EQ(menu.view().language, 'E');
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"Sounds-eng/m2.wav"})
       << "found through the lower-case name";
   EXPECT_TRUE(h_.app.terminated()) << "closing the menu ends the program";
@@ -213,21 +221,21 @@ TEST_F(MenuScreensTest, ExitAfterAfrikaansPlaysTheAfrikaansFarewell) {
   AddCue("Sounds-afr/m2.wav");
   MenuWindow& menu = CreateMenu();
   OpenDoor();
-  ChooseLanguage(menu.right_arrow_);
-  const ui::Point back = MiddleOf(menu.back_button_);
-  const ui::Point exit = MiddleOf(menu.exit_button_);
+  ChooseLanguage(Named("right_arrow"));
+  const ui::Point back = MiddleOf(Named("back_button"));
+  const ui::Point exit = MiddleOf(Named("exit_button"));
   h_.video.Click(back.x, back.y).Click(exit.x, exit.y).Wait(300);
   h_.Run();
-  EXPECT_EQ(menu.language_, 'A');
+  EXPECT_EQ(menu.view().language, 'A');
   EXPECT_EQ(CuesPlayed().back(), "Sounds-afr/m2.wav");
 }
 
 TEST_F(MenuScreensTest, DamagedFarewellPictureIsReportedAndTheProgramStillEnds) {
   std::ofstream(package_ / "add_E.jpg") << "not a picture";
   std::ofstream(package_ / "addback_E.jpg") << "not a picture";
-  MenuWindow& menu = CreateMenu();
+  CreateMenu();
   OpenDoor();
-  const ui::Point exit = MiddleOf(menu.exit_button_);
+  const ui::Point exit = MiddleOf(Named("exit_button"));
   h_.video.Click(exit.x, exit.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
   h_.Run();
   ASSERT_FALSE(h_.app.shown_messages().empty());
@@ -239,9 +247,10 @@ TEST_F(MenuScreensTest, DamagedFarewellPictureIsReportedAndTheProgramStillEnds) 
 TEST_F(MenuScreensTest, DeactivationStopsTheIntro) {
   MenuWindow& menu = CreateMenu();
   h_.Advance(1100);
-  ASSERT_TRUE(menu.walk_timer_.enabled());
-  menu.Deactivated();
-  EXPECT_FALSE(menu.walk_timer_.enabled());
+  ASSERT_TRUE(menu.view().figure_walking);
+  // Another window of the program takes the focus.
+  menu.on_deactivate();
+  EXPECT_FALSE(menu.view().figure_walking);
 }
 
 }  // namespace

@@ -41,23 +41,23 @@ std::size_t AllocatedBytes() {
 class MenuSoakTest : public MenuFixture {
  protected:
   void OneVisit(MenuWindow& menu, int round) {
-    const ui::Point arrow = MiddleOf(round % 2 ? menu.right_arrow_ : menu.left_arrow_);
+    const ui::Point arrow = MiddleOf(Named(round % 2 ? "right_arrow" : "left_arrow"));
     h_.video.Click(arrow.x, arrow.y)
         .Wait(10)
         .Key(platform::kKeyDelete)
         .Type("kind" + std::to_string(round % 7));
     h_.video.Key(platform::kKeyEnter).Wait(10);
-    const ui::Point tile = MiddleOf(menu.tile_area_[1 + round % 6]);
+    const ui::Point tile = MiddleOf(Tile(1 + round % 6));
     h_.video.Click(tile.x, tile.y).Wait(600);
     h_.Run();
-    ASSERT_TRUE(menu.child_running_) << "round " << round;
+    ASSERT_TRUE(menu.view().child_running) << "round " << round;
     launcher_.EndChild(launcher_.last_child());
     h_.Advance(500);
-    ASSERT_FALSE(menu.child_running_) << "round " << round;
-    const ui::Point back = MiddleOf(menu.back_button_);
+    ASSERT_FALSE(menu.view().child_running) << "round " << round;
+    const ui::Point back = MiddleOf(Named("back_button"));
     h_.video.Click(back.x, back.y).Wait(10);
     h_.Run();
-    ASSERT_TRUE(menu.sign_panel_->visible()) << "round " << round;
+    ASSERT_TRUE(Named("sign_panel")->visible()) << "round " << round;
   }
 };
 

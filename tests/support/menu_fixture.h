@@ -17,6 +17,7 @@
 #include "platform/fake/fake_process_launcher.h"
 #include "support/fake_system_info.h"
 #include "support/headless_app.h"
+#include "ui/picture.h"
 
 namespace vonkel::testing {
 
@@ -52,6 +53,7 @@ class MenuFixture : public ::testing::Test {
     installed_ = std::make_shared<FakeSystemInfo>(system_);
     display_.current = {60, 800, 600, 32};
     platform::InstallSystemInfo(installed_);
+    services_.volume_control_file_name = "pavucontrol";
   }
   void TearDown() override {
     menu_.reset();
@@ -86,8 +88,20 @@ class MenuFixture : public ::testing::Test {
   // Runs the intro to the open door (1000 ms wait, 44 ticks, 500 ms).
   void OpenDoor() {
     h_.Advance(1000 + 44 * 50 + 500);
-    ASSERT_TRUE(menu_->sign_panel_->visible());
+    ASSERT_TRUE(Named("sign_panel")->visible());
   }
+  // A control of the menu, found by its name; the test fails when there is none.
+  const ui::Control* Named(const std::string& name) const {
+    const ui::Control* control = menu_->FindComponent(name);
+    EXPECT_NE(control, nullptr) << "no control named " << name;
+    return control;
+  }
+  const ui::Picture* PictureNamed(const std::string& name) const {
+    return dynamic_cast<const ui::Picture*>(Named(name));
+  }
+  // The click area and the highlight of tile `t`, 1 to 6.
+  const ui::Control* Tile(int t) const { return Named("tile" + std::to_string(t)); }
+  const ui::Control* Highlight(int t) const { return Named("tile_highlight" + std::to_string(t)); }
   // Screen point of the middle of a control of the menu.
   ui::Point MiddleOf(const ui::Control* control) const {
     const ui::Rect r = control->FormBounds();

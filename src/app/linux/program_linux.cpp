@@ -13,7 +13,9 @@
 #include "audio/background_music.h"
 #include "platform/clock.h"
 #include "platform/posix/posix_process_launcher.h"
+#include "platform/posix/posix_program_file.h"
 #include "platform/posix/posix_system_info.h"
+#include "platform/posix/posix_volume_control.h"
 #include "platform/posix/signal_watcher.h"
 #include "platform/sdl/sdl_deferred_audio.h"
 #include "platform/sdl/sdl_video.h"
@@ -73,6 +75,9 @@ int Run(platform::X11DesktopGuardian* guardian) {
     platform::PosixProcessLauncher launcher;
     Services services{desktop,  *system, sound.wave_output(), sound.music(), random,
                       launcher, display};
+    services.operating_system_folder = platform::kPosixOperatingSystemFolder;
+    services.system_folder = platform::kPosixSystemFolder;
+    services.volume_control_file_name = platform::kPosixVolumeControlFileName;
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
     signals.SetHandler(nullptr);
     return code;

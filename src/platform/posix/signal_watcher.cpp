@@ -57,13 +57,4 @@ void SignalWatcher::SetHandler(std::function<void(int)> handler) {
   waiting_.clear();
 }
 
-std::string ProgramFileName() {
-  std::vector<char> buffer(4096);
-  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (length <= 0) return "vonkel";
-  std::string path(buffer.data(), static_cast<size_t>(length));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace vonkel::platform

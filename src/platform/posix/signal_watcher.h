@@ -28,7 +28,4 @@ class SignalWatcher {
   std::vector<int> waiting_;
 };
 
-// The running program's file name, without its folder.
-std::string ProgramFileName();
-
 }  // namespace vonkel::platform
