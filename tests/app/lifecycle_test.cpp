@@ -166,8 +166,9 @@ TEST_F(LifecycleTest, CloseRequestedWhileTheMenuIsStillStartingClosesItOnceItIsU
 }
 
 TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize) {
-  // A settings file that cannot be read: here a folder of that name.
-  std::filesystem::create_directories(package / "displaysettings.txt");
+  // A settings file that cannot be opened (a folder or a pipe would only count as damaged):
+  // here a link that points at itself.
+  std::filesystem::create_symlink("displaysettings.txt", package / "displaysettings.txt");
   h.video.Wait(50)
       .Then([&] {
         ASSERT_EQ(h.app.shown_messages().size(), 1u);
