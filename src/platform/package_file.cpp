@@ -98,7 +98,10 @@ PackageFile ReadOrdinaryFile(const std::string& path, std::size_t max_bytes, boo
   bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(file.size() + 1, wanted)));
   while (bytes.size() < wanted) {
     const std::size_t before = bytes.size();
-    bytes.resize(before + std::min(kChunkSize, wanted - before));
+    // Reads stay within what was reserved for the file's size, so a small file keeps a small
+    // buffer; only a file that grew while being read needs more.
+    const std::size_t room = bytes.capacity() > before ? bytes.capacity() - before : kChunkSize;
+    bytes.resize(before + std::min({kChunkSize, wanted - before, room}));
     const std::int64_t got = file.Read(std::span(bytes).subspan(before), reason);
     if (got < 0) return Failure(PackageFileStatus::kUnreadable, std::move(reason));
     bytes.resize(before + static_cast<std::size_t>(got));

@@ -318,19 +318,6 @@ TEST_F(DisplayModeManagerTest, SettingsFileDecidesWhetherToSwitch) {
   }
 }
 
-// The error names the file, so that the error box tells the user what to fix.
-void ExpectErrorNaming(DisplayModeManager& manager, const std::string& path) {
-  try {
-    manager.ReadDisplaySettingsFlag();
-    ADD_FAILURE() << "no error for " << path;
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(
-        testing::AsTheFileSystemCompares(error.what()).find(testing::AsTheFileSystemCompares(path)),
-        std::string::npos)
-        << error.what();
-  }
-}
-
 // Something other than a file by that name is a damaged setting: no switch, no error, and
 // above all no wait for a pipe's writer.
 TEST_F(DisplayModeManagerTest, OtherThingInPlaceOfTheSettingsFileTurnsTheSwitchOff) {
@@ -353,8 +340,31 @@ TEST_F(DisplayModeManagerTest, OtherThingInPlaceOfTheSettingsFileTurnsTheSwitchO
   }
 }
 
-// Not on Windows: no permission there keeps a file's owner from reading it.
+// Links and permissions as POSIX systems have them.
 #ifndef _WIN32
+// The error names the file, so that the error box tells the user what to fix.
+void ExpectErrorNaming(DisplayModeManager& manager, const std::string& path) {
+  try {
+    manager.ReadDisplaySettingsFlag();
+    ADD_FAILURE() << "no error for " << path;
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(
+        testing::AsTheFileSystemCompares(error.what()).find(testing::AsTheFileSystemCompares(path)),
+        std::string::npos)
+        << error.what();
+  }
+}
+
+TEST_F(DisplayModeManagerTest, SettingsFileThatCannotBeOpenedIsAnError) {
+  SettingsFolder settings;
+  const std::string path = settings.folder() + "displaysettings.txt";
+  // A link to itself: present, yet no open succeeds, even for root.
+  std::filesystem::create_symlink("displaysettings.txt", path);
+  DisplayModeManager manager = MakeManager(settings.folder());
+  ExpectErrorNaming(manager, path);
+}
+
+// No permission keeps a file's owner from reading it on Windows, hence POSIX only.
 TEST_F(DisplayModeManagerTest, UnreadableSettingsFileIsAnError) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   SettingsFolder settings;
