@@ -165,6 +165,8 @@ TEST_F(LifecycleTest, CloseRequestedWhileTheMenuIsStillStartingClosesItOnceItIsU
   EXPECT_FALSE(desktop.buttons_swapped);
 }
 
+// A link that points at itself is a POSIX way to make a file no one can open.
+#ifndef _WIN32
 TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize) {
   // A settings file that cannot be opened (a folder or a pipe would only count as damaged):
   // here a link that points at itself.
@@ -188,6 +190,7 @@ TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize)
   EXPECT_TRUE(desktop.taskbar_visible) << "and are undone at shutdown";
   EXPECT_FALSE(desktop.buttons_swapped);
 }
+#endif
 
 TEST_F(LifecycleTest, WindowIsCentredOnALargerScreen) {
   platform::VirtualClock clock;

@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"system.mid", FILE_ATTRIBUTE_SYSTEM, true},
                       Case{"both.mid", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true},
                       Case{"readonly.mid", FILE_ATTRIBUTE_READONLY, false},
-                      Case{"archived.mid", FILE_ATTRIBUTE_ARCHIVE, false},
-                      Case{".dot.mid", 0, false}));
+                      Case{"archived.mid", FILE_ATTRIBUTE_ARCHIVE, false}));
+// No dot-file case here: Wine, where these tests run, shows Unix dot files as hidden.
 #else
 INSTANTIATE_TEST_SUITE_P(POSIX, HiddenFile,
                          ::testing::Values(Case{"plain.mid", 0, false}, Case{".dot.mid", 0, true},
