@@ -40,12 +40,13 @@ long PeakMemoryKiB(pid_t pid) {
   return -1;
 }
 
-// The program under test is built as this test is. AddressSanitizer's shadow memory and its
-// quarantine of freed blocks alone exceed the limit: there only the growth is measured.
-#if defined(__SANITIZE_ADDRESS__)
+// The program under test is built as this test is. A sanitizer's shadow memory (and
+// AddressSanitizer's quarantine of freed blocks) alone exceed the limit: there only the growth
+// is measured.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
 #else
 constexpr bool kSanitized = false;
 #endif
