@@ -155,8 +155,7 @@ class OddPackageFilesTest : public ::testing::Test {
   }
 
   void ExpectDesktopGivenBack() {
-    EXPECT_TRUE(
-        XSession::WaitUntil([&] { return XSession::Ended(menu_); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(XSession::WaitUntil([&] { return ProcessEnded(menu_); }, std::chrono::seconds(10)))
         << "the menu did not end";
     EXPECT_FALSE(x_->ClientTitled(kTitle).has_value());
     EXPECT_TRUE(XSession::WaitUntil([&] {
@@ -221,7 +220,7 @@ TEST_F(OddPackageFilesTest, SignalDuringTheVisitEndsItAndGivesTheDesktopBack) {
       ASSERT_TRUE(XSession::WaitUntil([&] { return BoxShows(); }, std::chrono::seconds(10)));
     }
     Pause(300);
-    ASSERT_FALSE(XSession::Ended(menu_)) << "the menu ended before the signal";
+    ASSERT_FALSE(ProcessEnded(menu_)) << "the menu ended before the signal";
     x_->Run({"xmodmap", "-e", "pointer = 3 2 1"});
     ASSERT_EQ(::kill(menu_, SIGTERM), 0);
     ExpectDesktopGivenBack();

@@ -188,15 +188,6 @@ bool XSession::WaitUntil(const std::function<bool()>& condition, milliseconds ti
   return true;
 }
 
-bool XSession::Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 XSession::XSession(XSessionOptions options) {
   char folder_template[] = "/tmp/vonkel-xsession-XXXXXX";
   if (mkdtemp(folder_template) == nullptr) {

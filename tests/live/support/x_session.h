@@ -39,8 +39,6 @@ class XSession {
   // Polls `condition` until it holds or `timeout` passes; returns its last value.
   static bool WaitUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  // True once the process has ended (a zombie waiting to be collected counts as ended).
-  static bool Ended(pid_t pid);
 
   explicit XSession(XSessionOptions options = {});
   ~XSession();
