@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/file_names.h"
 #include "platform/package_file.h"
+#include "platform/package_path.h"
 
 namespace vonkel::app {
 namespace {
@@ -48,12 +48,12 @@ DisplayModeManager::DisplayModeManager(platform::Display& display, std::string s
       after_switch_(std::move(after_switch)) {}
 
 bool DisplayModeManager::ReadDisplaySettingsFlag() {
-  const std::string path = ResolveCase(settingsfolder + kSettingsFileName);
-  std::error_code error;
   // Anything by that name counts as present: a folder or a dangling link is not the "no file"
   // that leaves the switch on.
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
-  return ReadFirstLine(path).find(kSwitchWanted) != std::string::npos;
+  const std::optional<std::string> path =
+      platform::FindPackageEntry(settingsfolder + kSettingsFileName, platform::EntryKind::kAny);
+  if (!path) return true;
+  return ReadFirstLine(*path).find(kSwitchWanted) != std::string::npos;
 }
 
 bool DisplayModeManager::TrySetDisplayMode(std::int32_t width, std::int32_t height,

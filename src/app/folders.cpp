@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 
 namespace vonkel::app {
 namespace fs = std::filesystem;
@@ -14,8 +14,7 @@ constexpr size_t kMaxProfileLength = 1000;
 }  // namespace
 
 bool FolderExists(const std::string& path) {
-  std::error_code error;
-  return fs::is_directory(ResolveCase(path), error);
+  return platform::FindPackageEntry(path, platform::EntryKind::kFolder).has_value();
 }
 
 std::string GetDocumentsFolder() {
@@ -27,36 +26,37 @@ std::string GetDocumentsFolder(const platform::SystemInfo& system) {
   // in it; its value is taken lower-cased, as the shared register has always been found.
   std::string candidate;
   for (const std::string& entry : system.EnvironmentBlock()) {
-    const std::string lower = AsciiLower(entry);
+    const std::string lower = platform::AsciiLower(entry);
     const size_t at = lower.find(kProfileKey);
     if (at != std::string::npos) {
       candidate = lower.substr(at + kProfileKey.size(), kMaxProfileLength);
       break;
     }
   }
-  if (candidate.empty()) return WithTrailingSeparator(system.SystemFolder());
+  if (candidate.empty()) return platform::WithTrailingSeparator(system.SystemFolder());
 
-  const std::string documents = WithTrailingSeparator(candidate) + "documents" + kPathSeparator;
+  const std::string documents =
+      platform::WithTrailingSeparator(candidate) + "documents" + platform::kPathSeparator;
   if (!FolderExists(documents)) {
     std::error_code error;
     // One level only: the profile folder itself must already exist.
-    const std::string target = ResolveCase(documents);
+    const std::string target = platform::ResolveCase(documents);
     if (!fs::create_directory(target, error) || error) {
-      return WithTrailingSeparator(system.CurrentDirectory());
+      return platform::WithTrailingSeparator(system.CurrentDirectory());
     }
   }
   return documents;
 }
 
 std::string AppFolderFrom(const platform::SystemInfo& system) {
-  return WithTrailingSeparator(system.CurrentDirectory());
+  return platform::WithTrailingSeparator(system.CurrentDirectory());
 }
 
 void SetPackageFolders(Folders& folders, const std::string& appfolder) {
   folders.appfolder = appfolder;
-  folders.musicfolder = appfolder + NativeName("Music\\");
-  folders.voicefolder = appfolder + NativeName("Sounds-afr\\");
-  folders.fxfolder = appfolder + NativeName("fxsounds\\");
+  folders.musicfolder = appfolder + platform::NativeName("Music\\");
+  folders.voicefolder = appfolder + platform::NativeName("Sounds-afr\\");
+  folders.fxfolder = appfolder + platform::NativeName("fxsounds\\");
   folders.settingsfolder = appfolder;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/product.h"
 #include "menu/menu_window.h"
-#include "platform/package_file.h"
+#include "platform/watched_call.h"
 #include "ui/artwork.h"
 #include "ui/form.h"
 #include "ui/image.h"
@@ -20,9 +20,9 @@ void DefineHandCursor(platform::VideoDriver& video) {
 
 void RequestMainWindowClose(ui::Application& app) {
   app.RequestMainFormClose();
-  // A package file being read on the window's thread (stalled storage) would hold the close
-  // up: the read gives up, and the window thread takes the close request next.
-  platform::GiveUpPackageFileReads();
+  // A package file being read or looked up for the window's thread (stalled storage) would hold
+  // the close up: the call gives up, and the window thread takes the close request next.
+  platform::GiveUpWatchedCalls();
 }
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,

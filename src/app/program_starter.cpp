@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/command_line.h"
-#include "app/file_names.h"
+#include "platform/package_path.h"
 
 namespace vonkel::app {
 
@@ -12,8 +12,8 @@ namespace {
 
 // A relative command names a file in this program's current folder, not in the child's.
 std::string ProgramPath(const std::string& command) {
-  std::string path = ResolveCase(command);
-  if (path.empty() || path.front() == kPathSeparator) return path;
+  std::string path = platform::ResolveCase(command);
+  if (path.empty() || path.front() == platform::kPathSeparator) return path;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute.string();
@@ -27,7 +27,7 @@ std::string ChildFolder(const std::string& working_folder) {
     folder = std::filesystem::current_path(error).string();
     if (error) return {};
   }
-  return WithTrailingSeparator(folder);
+  return platform::WithTrailingSeparator(folder);
 }
 
 }  // namespace
@@ -51,7 +51,8 @@ ProgramStarter::ProgramStarter(ui::Application& app, platform::ProcessLauncher& 
 
 bool ProgramStarter::StartProgram() {
   if (watching()) return false;
-  const std::string working_folder = DefaultDir.empty() ? std::string() : ResolveCase(DefaultDir);
+  const std::string working_folder =
+      DefaultDir.empty() ? std::string() : platform::ResolveCase(DefaultDir);
   const std::string program = ProgramPath(Command);
   const std::string parameters =
       ParametersForProgram(launcher_, program, Parameters, ChildFolder(working_folder));

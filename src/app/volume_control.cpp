@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 
 namespace vonkel::app {
 
@@ -11,7 +11,7 @@ namespace {
 // Windows Vista and later ship the utility under a new name only: it is looked for after the old
 // one, in the same folders.
 std::vector<std::string> NamesToTry(const std::string& file_name) {
-  if (AsciiLower(file_name) == "sndvol32.exe") return {file_name, "SndVol.exe"};
+  if (platform::AsciiLower(file_name) == "sndvol32.exe") return {file_name, "SndVol.exe"};
   return {file_name};
 }
 
@@ -22,7 +22,7 @@ std::optional<std::string> FindVolumeControl(
     const std::function<bool(const std::string& path)>& file_exists, const std::string& file_name) {
   for (const std::string& name : NamesToTry(file_name)) {
     for (const std::string& folder : {operating_system_folder, system_folder}) {
-      std::string path = WithTrailingSeparator(folder) + name;
+      std::string path = platform::WithTrailingSeparator(folder) + name;
       if (file_exists(path)) return path;
     }
   }

@@ -3,34 +3,29 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "app/file_names.h"
-#include "platform/hidden_file.h"
+#include "platform/package_path.h"
 
 namespace vonkel::audio {
-namespace fs = std::filesystem;
 namespace {
 
 // "*.mid" as the package's file systems match it: the extension in any letter case.
 bool MatchesMidPattern(const std::string& name) {
   constexpr std::string_view kExtension = ".mid";
   return name.size() >= kExtension.size() &&
-         app::AsciiLower(std::string_view(name).substr(name.size() - kExtension.size())) ==
+         platform::AsciiLower(std::string_view(name).substr(name.size() - kExtension.size())) ==
              kExtension;
 }
 
-// Names of the folder's entries matching "*.mid", in the order the file system lists them.
-std::vector<fs::directory_entry> MidEntries(const std::string& folder) {
-  std::vector<fs::directory_entry> entries;
-  std::error_code error;
-  for (fs::directory_iterator it(app::ResolveCase(folder), error), end; !error && it != end;
-       it.increment(error)) {
-    if (MatchesMidPattern(it->path().filename().string())) entries.push_back(*it);
+// The listed entries matching "*.mid", in the order the file system lists them.
+std::vector<platform::FolderEntry> MidEntries(const platform::FolderListing& listing) {
+  std::vector<platform::FolderEntry> entries;
+  for (const platform::FolderEntry& entry : listing.entries) {
+    if (MatchesMidPattern(entry.name)) entries.push_back(entry);
   }
   return entries;
 }
@@ -52,10 +47,10 @@ BackgroundMusic::BackgroundMusic(platform::MusicDevice& music, std::string music
 
 void BackgroundMusic::StartFirstTrack() {
   const std::string first_track = music_folder_ + kFirstTrack;
-  if (app::FileExists(first_track)) {
+  if (const std::optional<std::string> found = platform::FindPackageFile(first_track)) {
     musicresume_ = true;
     try {
-      music_.Open(app::ResolveCase(first_track));
+      music_.Open(*found);
       music_.Play();
     } catch (const platform::NoSoundDevice& error) {
       // Nothing could sound on this machine: the music files are not to blame, so none is
@@ -88,7 +83,8 @@ void BackgroundMusic::PlayRandomMusic() {
   const int slot = std::clamp(random_.Draw(musiccount_), 1, musiccount_);
   const std::string track = music_folder_ + musiclist(slot);
   try {
-    music_.Open(app::ResolveCase(track));
+    // The list's names were read from the folder found then: no second look-up.
+    music_.Open(listed_folder_ + musiclist(slot));
     music_.Rewind();
     music_.Play();
   } catch (const platform::NoSoundDevice& error) {
@@ -121,12 +117,14 @@ void BackgroundMusic::ResumeMusicAfterChild() {
 
 void BackgroundMusic::ListTracks() {
   musiccount_ = 0;
-  for (const fs::directory_entry& entry : MidEntries(music_folder_)) {
+  // A folder that cannot be listed in time (stalled storage) has no tracks.
+  const std::optional<platform::FolderListing> listing = platform::ListPackageFolder(music_folder_);
+  if (!listing) return;
+  listed_folder_ = listing->folder;
+  for (const platform::FolderEntry& entry : MidEntries(*listing)) {
     if (musiccount_ == kMusicListCapacity) break;
-    const std::string name = entry.path().filename().string();
-    std::error_code error;
-    if (!entry.is_regular_file(error) || platform::IsHiddenFile(entry.path())) continue;
-    musiclist_[musiccount_] = name;
+    if (!entry.ordinary_file || entry.hidden) continue;
+    musiclist_[musiccount_] = entry.name;
     ++musiccount_;
   }
 }
@@ -134,16 +132,20 @@ void BackgroundMusic::ListTracks() {
 bool BackgroundMusic::DeleteAllMidiFiles() {
   // Hidden and read-only files go too; a folder named like a track stays, as does anything the
   // system refuses to delete.
-  for (const fs::directory_entry& entry : MidEntries(music_folder_)) {
-    std::error_code error;
-    if (entry.is_directory(error)) continue;
-    fs::remove(entry.path(), error);
+  // A folder that does not answer in time keeps its files as far as anyone can tell.
+  const std::optional<platform::FolderListing> listing = platform::ListPackageFolder(music_folder_);
+  if (!listing) return false;
+  std::vector<std::string> paths;
+  for (const platform::FolderEntry& entry : MidEntries(*listing)) {
+    if (!entry.folder) paths.push_back(listing->folder + entry.name);
   }
+  if (!platform::RemovePackageFiles(std::move(paths))) return false;
   // Listed again rather than trusting each removal's result: a read-only folder, or a file
   // that a removal reported gone but is still there, must not be called removed.
-  for (const fs::directory_entry& entry : MidEntries(music_folder_)) {
-    std::error_code error;
-    if (!entry.is_directory(error)) return false;
+  const std::optional<platform::FolderListing> left = platform::ListPackageFolder(music_folder_);
+  if (!left) return false;
+  for (const platform::FolderEntry& entry : MidEntries(*left)) {
+    if (!entry.folder) return false;
   }
   return true;
 }

@@ -92,6 +92,7 @@ class BackgroundMusic {
   MusicHost& host_;
   RandomSource& random_;
 
+  std::string listed_folder_;  // the music folder as found when the tracks were listed
   std::array<std::string, kMusicListCapacity> musiclist_;
   int musiccount_ = 0;
   bool musiclisted_ = false;

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/file_names.h"
 #include "platform/package_file.h"
 
 namespace vonkel::audio {
@@ -33,8 +32,7 @@ WavePlayer::~WavePlayer() {
 }
 
 void WavePlayer::LoadFromFile(const std::string& path) {
-  platform::PackageFile file =
-      platform::ReadPackageFile(app::ResolveCase(path), platform::kSoundFileLimit);
+  platform::PackageFile file = platform::ReadPackageFile(path, platform::kSoundFileLimit);
   // A folder, pipe or oversized file by that name is taken as a damaged sound, not waited on.
   if (!file.read() && !file.damaged()) throw std::runtime_error("Cannot open file " + path);
   if (sound_) {

@@ -24,7 +24,8 @@ class WavePlayer {
   WavePlayer(const WavePlayer&) = delete;
   WavePlayer& operator=(const WavePlayer&) = delete;
 
-  // Reads the whole file (name matched case-blind) and keeps it when it is a RIFF WAVE file.
+  // Reads the whole file at `path`, a path already found (FindPackageFile, ResolveCase) and
+  // not matched case-blind again, and keeps it when it is a RIFF WAVE file.
   // Throws std::runtime_error "Cannot open file <path>" when the file cannot be read; the
   // sound held before is then kept. Otherwise a held sound is released first, silencing
   // whatever cue sounds; a file that is not RIFF WAVE leaves the player empty, unreported.

@@ -1,6 +1,6 @@
 #include "farewell/farewell_window.h"
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 #include "platform/video.h"
 #include "ui/application.h"
 #include "ui/image.h"
@@ -65,17 +65,19 @@ void FarewellWindow::BuildControls() {
 void FarewellWindow::LoadFarewellPictures() {
   const std::string advert_file = package_folder_ + "add_" + language_ + ".jpg";
   const std::string background_file = package_folder_ + "addback_" + language_ + ".jpg";
-  if (!app::FileExists(advert_file)) {
+  const std::optional<std::string> advert = platform::FindPackageFile(advert_file);
+  if (!advert) {
     close_delay.SetEnabled(true);
     return;
   }
-  if (app::FileExists(background_file)) {
-    background->SetPicture(ui::LoadImageFile(background_file));
+  if (const std::optional<std::string> background_found =
+          platform::FindPackageFile(background_file)) {
+    background->SetPicture(ui::LoadImageFile(*background_found));
     exit_button->hint = AsciiUpper(language_) == 'A' ? "Gaan uit" : "Exit";
   } else {
     close_delay.SetEnabled(true);
   }
-  advert_view->SetBitmap(ui::LoadImageFile(advert_file));
+  advert_view->SetBitmap(ui::LoadImageFile(*advert));
   advert_view->Scroll(0, kOpenTowardsTop);
 }
 

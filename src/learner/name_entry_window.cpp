@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/file_names.h"
 #include "app/product.h"
 #include "audio/play_cue.h"
 #include "learner/student_database.h"
+#include "platform/package_path.h"
 #include "ui/application.h"
 #include "ui/image.h"
 
@@ -205,7 +205,7 @@ void NameEntryWindow::AcceptName(bool left_hand) {
     }
   }
 
-  entered_name = app::AsciiLower(entered_name);
+  entered_name = platform::AsciiLower(entered_name);
   menu_.learner_name = entered_name;
   // A register that cannot be read or written does not keep the child from going on.
   if (FindStudent(entered_name, "", "") == kNoStudentNumber) {

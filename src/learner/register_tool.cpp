@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <fstream>
 
-#include "app/file_names.h"
 #include "app/folders.h"
 #include "learner/register_html.h"
 #include "learner/register_report.h"
 #include "learner/register_scan.h"
 #include "learner/register_text.h"
 #include "learner/student_database.h"
+#include "platform/package_path.h"
 #include "platform/system_info.h"
 
 namespace vonkel::learner {
@@ -59,12 +59,12 @@ std::string Plural(std::uint64_t count, const char* word) {
 std::string WantedDocumentsFolder() {
   constexpr std::string_view kKey = "allusersprofile=";
   for (const std::string& entry : platform::CurrentSystemInfo().EnvironmentBlock()) {
-    const std::string lower = app::AsciiLower(entry);
+    const std::string lower = platform::AsciiLower(entry);
     const std::size_t at = lower.find(kKey);
     if (at == std::string::npos) continue;
     const std::string value = lower.substr(at + kKey.size(), 1000);
     if (value.empty()) return {};
-    return app::WithTrailingSeparator(value) + "documents" + app::kPathSeparator;
+    return platform::WithTrailingSeparator(value) + "documents" + platform::kPathSeparator;
   }
   return {};
 }
@@ -89,7 +89,7 @@ class RegisterView {
       const std::string ansi = AnsiFromUtf8(*options.find);
       folded_name_ = FoldCase(ansi);
       // The name screen lower-cases what the child types, letters A to Z only.
-      lookup_name_ = app::AsciiLower(ansi);
+      lookup_name_ = platform::AsciiLower(ansi);
     }
   }
 

@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/file_names.h"
 #include "app/folders.h"
 #include "learner/register_file.h"
 #include "learner/register_scan.h"
 #include "learner/register_update.h"
+#include "platform/package_path.h"
 
 namespace vonkel::learner {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::uint64_t kRecordSize = record_layout::kRecordSize;
 }  // namespace
 
 std::string RegisterPath() {
-  return app::ResolveCase(app::GetDocumentsFolder() + std::string(kRegisterFileName));
+  return platform::ResolveCase(app::GetDocumentsFolder() + std::string(kRegisterFileName));
 }
 
 std::uint16_t FindStudent(std::string_view name, std::string_view secondkey,

@@ -1,9 +1,9 @@
 // Starting the activity programs, the report program and the volume control.
 
 #include "app/command_line.h"
-#include "app/file_names.h"
 #include "app/volume_control.h"
 #include "menu/menu_window.h"
+#include "platform/package_path.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {
@@ -40,7 +40,7 @@ void MenuWindow::LaunchDelayElapsed() {
 void MenuWindow::LaunchActivity(const std::string& relative_path) {
   if (child_running_) return;
   PauseMusicForChild();
-  child_starter_.Command = folders_.appfolder + app::NativeName(relative_path);
+  child_starter_.Command = folders_.appfolder + platform::NativeName(relative_path);
   child_starter_.Parameters = app::ActivityCommandLine(folders_.appfolder, learner_name_);
   child_starter_.StartProgram();
 }
@@ -49,10 +49,10 @@ void MenuWindow::LaunchActivity(const std::string& relative_path) {
 void MenuWindow::ReportButtonClicked() {
   if (child_running_) return;
   // Loaded without looking first: a missing cue ends the click with the file-open error.
-  cue_player_.LoadFromFile(folders_.fxfolder + "report.wav");
+  cue_player_.LoadFromFile(platform::ResolveCase(folders_.fxfolder + "report.wav"));
   cue_player_.Play();
   if (music_) music_->set_musicresume(true);
-  child_starter_.Command = folders_.appfolder + app::NativeName(kReportProgram);
+  child_starter_.Command = folders_.appfolder + platform::NativeName(kReportProgram);
   child_starter_.Parameters = app::ReportCommandLine(folders_.appfolder, learner_name_, language_);
   child_starter_.StartProgram();
 }
@@ -80,9 +80,9 @@ void MenuWindow::ChildFailedToStart() {
 
 void MenuWindow::VolumeButtonClicked() {
   const auto found = app::FindVolumeControl(
-      app::WithTrailingSeparator(services_.operating_system_folder),
-      app::WithTrailingSeparator(services_.system_folder),
-      [](const std::string& path) { return app::FileExists(path); },
+      platform::WithTrailingSeparator(services_.operating_system_folder),
+      platform::WithTrailingSeparator(services_.system_folder),
+      [](const std::string& path) { return platform::FindPackageFile(path).has_value(); },
       services_.volume_control_file_name);
   ui::MessageRequest message;
   message.caption = app().title;

@@ -1,8 +1,8 @@
 // Start-up, activation and shutdown of the menu window.
 
-#include "app/file_names.h"
 #include "app/folders.h"
 #include "menu/menu_window.h"
+#include "platform/package_path.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {

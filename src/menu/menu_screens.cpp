@@ -3,10 +3,10 @@
 #include <exception>
 #include <memory>
 
-#include "app/file_names.h"
 #include "farewell/farewell_window.h"
 #include "learner/name_entry_window.h"
 #include "menu/menu_window.h"
+#include "platform/package_path.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {
@@ -75,7 +75,7 @@ void MenuWindow::ChooseLanguage(char chosen, const char* voice, ui::Picture* sho
                                 ui::Picture* hidden) {
   volume_button_->Hide();
   PlayCue(folders_.fxfolder + "language.wav");
-  folders_.voicefolder = folders_.appfolder + app::NativeName(voice);
+  folders_.voicefolder = folders_.appfolder + platform::NativeName(voice);
   walk_timer_.Stop();
   walking_figure_->Hide();
   sign_panel_->Hide();
@@ -120,10 +120,10 @@ void MenuWindow::BackButtonClicked() {
 
 void MenuWindow::ExitButtonClicked() {
   if (language_ == 'A') {
-    PlayCue(folders_.appfolder + app::NativeName("sounds-afr\\m2.wav"));
+    PlayCue(folders_.appfolder + platform::NativeName("sounds-afr\\m2.wav"));
   } else {
     language_ = 'E';
-    PlayCue(folders_.appfolder + app::NativeName("sounds-eng\\m2.wav"));
+    PlayCue(folders_.appfolder + platform::NativeName("sounds-eng\\m2.wav"));
   }
   Hide();
   RunFarewell();

@@ -1,11 +1,6 @@
 #include "platform/package_file.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/package_file_system.h"
@@ -14,71 +9,19 @@ namespace vonkel::platform {
 namespace package_file_detail {
 namespace {
 
-using std::chrono::steady_clock;
-
-// What a reading thread and its waiter share; the waiter may leave before the thread ends.
-struct Watch {
-  bool done = false;
-  PackageFile result;
-  steady_clock::time_point last_progress;
-};
-
-struct Coordination {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::uint64_t give_ups = 0;  // how often every read under way was told to give up
-};
-
-Coordination& Shared() {
-  // Never destroyed: a read given up may still report to it while the program ends.
-  static Coordination* const shared = new Coordination;
-  return *shared;
-}
-
 constexpr std::size_t kChunkSize = 64 * 1024;
 
 PackageFile Failure(PackageFileStatus status, std::string reason) {
   return {status, {}, std::move(reason)};
 }
 
-PackageFile GivenUp(std::string reason) {
-  return Failure(PackageFileStatus::kGivenUp, std::move(reason));
-}
-
 }  // namespace
 
 PackageFile RunWatched(SystemRead read, std::chrono::milliseconds stall_limit) {
-  Coordination& shared = Shared();
-  auto watch = std::make_shared<Watch>();
-  std::unique_lock lock(shared.mutex);
-  const std::uint64_t give_ups_at_start = shared.give_ups;
-  watch->last_progress = steady_clock::now();
-  lock.unlock();
-
-  auto run = [watch, read = std::move(read), &shared] {
-    PackageFile result = read([&watch, &shared] {
-      std::lock_guard guard(shared.mutex);
-      watch->last_progress = steady_clock::now();
-    });
-    std::lock_guard guard(shared.mutex);
-    watch->result = std::move(result);
-    watch->done = true;
-    shared.changed.notify_all();
-  };
-  try {
-    std::thread(std::move(run)).detach();
-  } catch (const std::system_error&) {
-    return GivenUp("no thread to read it on");
-  }
-
-  lock.lock();
-  while (!watch->done) {
-    if (shared.give_ups != give_ups_at_start) return GivenUp("the program is ending");
-    const steady_clock::time_point deadline = watch->last_progress + stall_limit;
-    if (steady_clock::now() >= deadline) return GivenUp("the storage does not answer");
-    shared.changed.wait_until(lock, deadline);
-  }
-  return std::move(watch->result);
+  PackageFile file;
+  const WatchedEnd end = platform::RunWatched(std::move(read), stall_limit, file);
+  if (end != WatchedEnd::kFinished) return Failure(PackageFileStatus::kGivenUp, GivenUpReason(end));
+  return file;
 }
 
 PackageFile ReadOrdinaryFile(const std::string& path, std::size_t max_bytes, bool whole_file,
@@ -120,7 +63,7 @@ PackageFile ReadPackageFile(const std::string& path, std::size_t limit) {
       [path, limit](const package_file_detail::Progress& progress) {
         return package_file_detail::ReadOrdinaryFile(path, limit, true, progress);
       },
-      kStalledReadLimit);
+      kStalledCallLimit);
 }
 
 PackageFile ReadPackageFileStart(const std::string& path, std::size_t count) {
@@ -128,14 +71,7 @@ PackageFile ReadPackageFileStart(const std::string& path, std::size_t count) {
       [path, count](const package_file_detail::Progress& progress) {
         return package_file_detail::ReadOrdinaryFile(path, count, false, progress);
       },
-      kStalledReadLimit);
-}
-
-void GiveUpPackageFileReads() {
-  package_file_detail::Coordination& shared = package_file_detail::Shared();
-  std::lock_guard guard(shared.mutex);
-  ++shared.give_ups;
-  shared.changed.notify_all();
+      kStalledCallLimit);
 }
 
 }  // namespace vonkel::platform

@@ -2,8 +2,9 @@
 // Reading a file of the package: a cue, a music track, a picture, the display setting. A
 // package folder may hold anything under those names, so only an ordinary file is read (a
 // folder, pipe, socket or device is never opened for reading), never past a size that no real
-// file of its kind reaches, and on a thread of its own: a read that stalls (a hung network
-// share) or that is under way when the program is asked to end is given up, not waited for.
+// file of its kind reaches, and on a watched thread (watched_call.h): a read that stalls (a
+// hung network share) or that is under way when the program is asked to end is given up, not
+// waited for.
 
 #include <chrono>
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/watched_call.h"
 
 namespace vonkel::platform {
 
@@ -20,9 +23,6 @@ inline constexpr std::size_t kSoundFileLimit = 16 * kMebibyte;    // cues and MI
 inline constexpr std::size_t kPictureFileLimit = 32 * kMebibyte;  // JPEG pictures
 inline constexpr std::int64_t kPicturePixelLimit = 40'000'000;    // declared width x height
 inline constexpr std::size_t kSettingsLineLimit = 4 * 1024;       // displaysettings.txt's line
-
-// A read that has made no progress for this long is given up.
-inline constexpr std::chrono::milliseconds kStalledReadLimit{5000};
 
 enum class PackageFileStatus {
   kRead,
@@ -54,19 +54,14 @@ PackageFile ReadPackageFile(const std::string& path, std::size_t limit);
 // only the start matters; the rest is never read.
 PackageFile ReadPackageFileStart(const std::string& path, std::size_t count);
 
-// Callable from any thread, also a signal watcher's: every read under way gives up at once,
-// so that a window asked to close is not held up by storage that does not answer.
-void GiveUpPackageFileReads();
-
 namespace package_file_detail {
 
-// Called by a system read after each step (the open, every chunk): proof of progress.
-using Progress = std::function<void()>;
+using platform::Progress;  // called by a system read after the open and after every chunk
 using SystemRead = std::function<PackageFile(const Progress& progress)>;
 
-// Runs `read` on a thread of its own and waits for it, giving up (kGivenUp) when it makes no
-// progress for `stall_limit` or when GiveUpPackageFileReads is called. A read given up runs
-// on to its end unobserved; its memory is freed then.
+// Runs `read` watched (RunWatched): kGivenUp, with the reason, when it makes no progress for
+// `stall_limit` or when GiveUpWatchedCalls is called. A read given up runs on to its end
+// unobserved; its memory is freed then.
 PackageFile RunWatched(SystemRead read, std::chrono::milliseconds stall_limit);
 
 // Reads `path` when it is an ordinary file, at most `max_bytes` of it. With `whole_file`, a

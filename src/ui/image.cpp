@@ -6,7 +6,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "app/file_names.h"
 #include "platform/package_file.h"
 #include "ui/artwork.h"
 
@@ -110,8 +109,7 @@ ImagePtr DecodeImage(std::span<const unsigned char> bytes) {
 }
 
 ImagePtr LoadImageFile(const std::string& path) {
-  const platform::PackageFile file =
-      platform::ReadPackageFile(app::ResolveCase(path), platform::kPictureFileLimit);
+  const platform::PackageFile file = platform::ReadPackageFile(path, platform::kPictureFileLimit);
   if (file.status == platform::PackageFileStatus::kMissing) {
     throw std::runtime_error("Cannot open file " + path);
   }

@@ -57,7 +57,8 @@ using ImagePtr = std::shared_ptr<const Image>;
 // decoder's reason when the bytes are not a picture it can read.
 ImagePtr DecodeImage(std::span<const unsigned char> bytes);
 
-// Reads and decodes a picture file (path resolved case-blind). Throws std::runtime_error
+// Reads and decodes the picture file at `path`, a path already found (FindPackageFile), not
+// matched case-blind again. Throws std::runtime_error
 // naming the file when it cannot be read or decoded.
 ImagePtr LoadImageFile(const std::string& path);
 

@@ -271,7 +271,7 @@ class SettingsFolder {
   SettingsFolder(const SettingsFolder&) = delete;
   SettingsFolder& operator=(const SettingsFolder&) = delete;
 
-  std::string folder() const { return path_.string() + kPathSeparator; }
+  std::string folder() const { return path_.string() + platform::kPathSeparator; }
   std::string Write(const std::string& name, const std::string& contents) const {
     std::ofstream(path_ / name, std::ios::binary) << contents;
     return (path_ / name).string();

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 #include "support/fake_system_info.h"
-#include "support/file_system_text.h"
 
 namespace vonkel::app {
 namespace {
@@ -35,9 +34,9 @@ TEST_F(FoldersTest, ProfileFolderIsLowerCasedAndItsDocumentsFolderCreated) {
   // The value is taken lower-cased; the case-blind lookup still reaches the real folder.
   fs::create_directories(root_ / "Shared");
   system_.environment = {"PATH=/bin", "ALLUSERSPROFILE=" + (root_ / "Shared").string()};
-  const std::string lower_root = AsciiLower(root_.string());
+  const std::string lower_root = platform::AsciiLower(root_.string());
   const std::string result = GetDocumentsFolder(system_);
-  EXPECT_EQ(result, NativeName(lower_root + "/shared/documents/"));
+  EXPECT_EQ(result, platform::NativeName(lower_root + "/shared/documents/"));
   EXPECT_TRUE(fs::is_directory(root_ / "Shared" / "documents"));
   EXPECT_EQ(GetDocumentsFolder(system_), result) << "two calls give the same text";
 }
@@ -47,7 +46,7 @@ TEST_F(FoldersTest, EnvironmentBlockRules) {
   fs::create_directories(root_ / "b");
   const std::string a = (root_ / "a").string();
   const std::string b = (root_ / "b").string();
-  const std::string lower = AsciiLower(root_.string());
+  const std::string lower = platform::AsciiLower(root_.string());
   struct Case {
     const char* what;
     std::vector<std::string> environment;
@@ -56,15 +55,15 @@ TEST_F(FoldersTest, EnvironmentBlockRules) {
       {"no entry: the shared system folder", {"HOME=/root"}, system_.system_folder},
       {"empty value: the shared system folder", {"ALLUSERSPROFILE="}, system_.system_folder},
       {"trailing separator is not doubled",
-       {"ALLUSERSPROFILE=" + a + kPathSeparator},
-       NativeName(lower + "/a/documents/")},
+       {"ALLUSERSPROFILE=" + a + platform::kPathSeparator},
+       platform::NativeName(lower + "/a/documents/")},
       {"a name that merely ends in the key, earlier in the block, wins",
        {"XALLUSERSPROFILE=" + a, "ALLUSERSPROFILE=" + b},
-       NativeName(lower + "/a/documents/")},
+       platform::NativeName(lower + "/a/documents/")},
       {"a value holding the key counts too",
        {"NOTE=allusersprofile=" + b, "ALLUSERSPROFILE=" + a},
-       NativeName(lower + "/b/documents/")},
-      {"upper-case key", {"AllUsersProfile=" + a}, NativeName(lower + "/a/documents/")},
+       platform::NativeName(lower + "/b/documents/")},
+      {"upper-case key", {"AllUsersProfile=" + a}, platform::NativeName(lower + "/a/documents/")},
   };
   for (const Case& c : cases) {
     system_.environment = c.environment;
@@ -76,7 +75,7 @@ TEST_F(FoldersTest, EnvironmentBlockRules) {
 #ifndef _WIN32
 TEST_F(FoldersTest, ValueIsCutAfterAThousandCharacters) {
   // A folder path of exactly 1000 characters, made of names short enough for the file system.
-  std::string path = AsciiLower(root_.string());
+  std::string path = platform::AsciiLower(root_.string());
   fs::path real = root_;
   while (path.size() + 201 <= 1000) {
     path += "/" + std::string(200, 'q');
@@ -97,42 +96,29 @@ TEST_F(FoldersTest, FileNamedDocumentsMakesTheCurrentDirectoryTheDocumentsFolder
   std::ofstream(root_ / "documents") << "not a folder";
   system_.environment = {"ALLUSERSPROFILE=" + root_.string()};
   EXPECT_FALSE(FolderExists(root_.string() + "/documents"));
-  EXPECT_EQ(GetDocumentsFolder(system_), root_.string() + kPathSeparator);
+  EXPECT_EQ(GetDocumentsFolder(system_), root_.string() + platform::kPathSeparator);
 }
 
 TEST_F(FoldersTest, PackageFoldersComeFromTheCurrentDirectory) {
   Folders folders;
   SetPackageFolders(folders, AppFolderFrom(system_));
-  const std::string app = root_.string() + kPathSeparator;
+  const std::string app = root_.string() + platform::kPathSeparator;
   EXPECT_EQ(folders.appfolder, app);
   EXPECT_EQ(folders.settingsfolder, app);
-  EXPECT_EQ(folders.musicfolder, app + NativeName("Music/"));
-  EXPECT_EQ(folders.voicefolder, app + NativeName("Sounds-afr/"));
-  EXPECT_EQ(folders.fxfolder, app + NativeName("fxsounds/"));
+  EXPECT_EQ(folders.musicfolder, app + platform::NativeName("Music/"));
+  EXPECT_EQ(folders.voicefolder, app + platform::NativeName("Sounds-afr/"));
+  EXPECT_EQ(folders.fxfolder, app + platform::NativeName("fxsounds/"));
   system_.current_directory = "/";
   EXPECT_EQ(AppFolderFrom(system_), "/") << "a root folder gets no second separator";
 }
 
-TEST_F(FoldersTest, NamesAreMatchedWithoutRegardToCase) {
+TEST_F(FoldersTest, FolderIsFoundWithoutRegardToCaseAndAFileIsNoFolder) {
   fs::create_directories(root_ / "Sounds-afr");
   std::ofstream(root_ / "Sounds-afr" / "m2.wav") << "x";
   const std::string base = root_.string() + "/";
-  EXPECT_TRUE(FileExists(base + NativeName("sounds-afr\\m2.wav")));
-  EXPECT_TRUE(FileExists(base + "SOUNDS-AFR/M2.WAV"));
-  EXPECT_EQ(testing::AsTheFileSystemCompares(ResolveCase(base + "sounds-AFR/M2.wav")),
-            testing::AsTheFileSystemCompares(base + "Sounds-afr/m2.wav"));
-  EXPECT_FALSE(FileExists(base + "sounds-afr")) << "a folder is not a file";
   EXPECT_TRUE(FolderExists(base + "SOUNDS-afr"));
-  // A missing part is kept as written.
-  EXPECT_EQ(ResolveCase(base + "Sounds-afr/missing/M2.wav"),
-            NativeName(base + "Sounds-afr/missing/M2.wav"));
-}
-
-TEST_F(FoldersTest, ExactMatchWinsOverACaseBlindOne) {
-  fs::create_directories(root_ / "music");
-  fs::create_directories(root_ / "Music");
-  EXPECT_EQ(ResolveCase(root_.string() + "/Music"), NativeName(root_.string() + "/Music"));
-  EXPECT_EQ(ResolveCase(root_.string() + "/music"), NativeName(root_.string() + "/music"));
+  EXPECT_FALSE(FolderExists(base + "sounds-afr/M2.WAV"));
+  EXPECT_FALSE(FolderExists(base + "missing"));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/file_names.h"
 #include "platform/fake/fake_process_launcher.h"
+#include "platform/package_path.h"
 #include "support/file_system_text.h"
 #include "support/headless_app.h"
 
@@ -47,7 +47,7 @@ TEST(ProgramStarterTest, StartsTheCommandWithItsSplitParametersInTheCurrentFolde
   StarterFixture f;
   EXPECT_TRUE(f.starter.StartProgram());
   ASSERT_EQ(f.launcher.starts.size(), 1u);
-  EXPECT_EQ(f.launcher.starts[0].path, NativeName("/srv/pkg/denke/letterassos.exe"));
+  EXPECT_EQ(f.launcher.starts[0].path, platform::NativeName("/srv/pkg/denke/letterassos.exe"));
   EXPECT_EQ(f.launcher.starts[0].arguments,
             (std::vector<std::string>{"*/srv/pkg/#", "*anna#", "*#", "*#", "*TRUE#"}));
   EXPECT_EQ(f.launcher.starts[0].working_folder, "");
@@ -70,7 +70,7 @@ TEST(ProgramStarterTest, AfterStartFiresBeforeStartProgramReturns) {
 
 TEST(ProgramStarterTest, FailedStartFiresOnlyErrorWithTheSystemsText) {
   StarterFixture f;
-  f.launcher.failures[NativeName(f.starter.Command)] = "No such file or directory";
+  f.launcher.failures[platform::NativeName(f.starter.Command)] = "No such file or directory";
   EXPECT_FALSE(f.starter.StartProgram());
   EXPECT_EQ(f.events, (std::vector<std::string>{"error: No such file or directory"}));
   EXPECT_FALSE(f.starter.watching());
@@ -198,7 +198,7 @@ class CasedPackage {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
-  std::string folder() const { return root_.string() + kPathSeparator; }
+  std::string folder() const { return root_.string() + platform::kPathSeparator; }
 
  private:
   fs::path root_;
@@ -225,7 +225,7 @@ TEST(ProgramStarterTest, RelativeCommandNamesAFileInThisProgramsFolder) {
   f.starter.StartProgram();
   ASSERT_EQ(f.launcher.starts.size(), 1u);
   EXPECT_EQ(f.launcher.starts[0].path,
-            NativeName((fs::current_path() / "report/report.exe").string()));
+            platform::NativeName((fs::current_path() / "report/report.exe").string()));
 }
 
 // Names folders as a Windows program under Wine finds them, for the files whose name ends in

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 #include "platform/posix/posix_volume_control.h"
 
 namespace vonkel::app {
@@ -47,10 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindVolumeControlTest, FolderWithoutClosingSeparatorGetsOne) {
-  const std::string wanted = NativeName("/opt/sound/pavucontrol");
+  const std::string wanted = platform::NativeName("/opt/sound/pavucontrol");
   const auto exists = [&](const std::string& path) { return path == wanted; };
-  EXPECT_EQ(FindVolumeControl("/opt/nothing", NativeName("/opt/sound"), exists, "pavucontrol"),
-            wanted);
+  EXPECT_EQ(
+      FindVolumeControl("/opt/nothing", platform::NativeName("/opt/sound"), exists, "pavucontrol"),
+      wanted);
 }
 
 struct WindowsCase {
@@ -64,14 +65,15 @@ class FindWindowsVolumeControlTest : public ::testing::TestWithParam<WindowsCase
 TEST_P(FindWindowsVolumeControlTest, TakesTheOldNameFirstThenTheNewOne) {
   const auto exists = [&](const std::string& path) {
     for (const std::string& existing : GetParam().existing) {
-      if (NativeName(existing) == path) return true;
+      if (platform::NativeName(existing) == path) return true;
     }
     return false;
   };
-  const auto expected =
-      GetParam().expected ? std::optional(NativeName(*GetParam().expected)) : std::nullopt;
-  EXPECT_EQ(FindVolumeControl(NativeName("/windows/"), NativeName("/windows/system32/"), exists,
-                              "sndvol32.exe"),
+  const auto expected = GetParam().expected
+                            ? std::optional(platform::NativeName(*GetParam().expected))
+                            : std::nullopt;
+  EXPECT_EQ(FindVolumeControl(platform::NativeName("/windows/"),
+                              platform::NativeName("/windows/system32/"), exists, "sndvol32.exe"),
             expected);
 }
 

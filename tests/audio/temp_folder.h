@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 
 namespace vonkel::audio_test {
 
@@ -28,7 +28,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   // The folder with a trailing separator, as the program's folder values are written.
-  std::string folder() const { return path_.string() + app::kPathSeparator; }
+  std::string folder() const { return path_.string() + platform::kPathSeparator; }
   std::string PathOf(std::string_view name) const { return folder() + std::string(name); }
 
   std::string Write(std::string_view name, std::string_view contents) const {

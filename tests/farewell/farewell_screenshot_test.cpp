@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_names.h"
 #include "farewell/farewell_window.h"
+#include "platform/package_path.h"
 #include "support/headless_app.h"
 
 namespace vonkel::farewell {
@@ -27,7 +27,7 @@ TEST(FarewellScreenshot, EachLanguageWithTheDemoPackage) {
 
   for (const char language : {'A', 'E'}) {
     testing::HeadlessApp h;
-    FarewellWindow form(h.app, app::WithTrailingSeparator(package), language);
+    FarewellWindow form(h.app, platform::WithTrailingSeparator(package), language);
     form.double_buffered = true;
     form.SetFormBounds({0, 0, 800, 600});
     form.LoadFarewellPictures();

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/file_names.h"
 #include "learner/register_html.h"
 #include "learner/register_report.h"
 #include "learner/register_test_support.h"
 #include "learner/register_text.h"
+#include "platform/package_path.h"
 
 namespace vonkel::learner {
 namespace {
@@ -317,7 +317,7 @@ TEST_F(RegisterToolTest, OverlongLengthBytesAreShownCutWithAWarning) {
 }
 
 TEST_F(RegisterToolTest, NoRegisterYetMeansNoLearnersYet) {
-  const std::string expected_path = app::AsciiLower(path());
+  const std::string expected_path = platform::AsciiLower(path());
   const ToolRun table = RunTool({});
   EXPECT_EQ(table.exit_code, 0);
   EXPECT_EQ(table.out, "No learners yet: " + expected_path + " does not exist.\n");
@@ -343,7 +343,7 @@ TEST_F(RegisterToolTest, SaysWhereTheMenuWritesWhenTheDocumentsFolderCannotBeMad
   // Wine's temporary folder may be spelt with either separator; the message ends the same.
   const std::string folder = "documents\\";
 #else
-  const std::string folder = app::AsciiLower(documents().string()) + "/";
+  const std::string folder = platform::AsciiLower(documents().string()) + "/";
 #endif
   EXPECT_NE(
       run.err.find(folder + " does not exist and cannot be made; the menu then keeps the register "
@@ -386,7 +386,7 @@ TEST_F(RegisterToolTest, PipeInPlaceOfTheRegisterIsRefusedWithoutWaiting) {
 TEST_F(RegisterToolTest, ReadsTheDocumentsFoldersRegisterByDefault) {
   WriteRegister(EncodeAll({}));
   // The program lower-cases the profile folder's name.
-  EXPECT_EQ(RunTool({}).out, "Register " + app::AsciiLower(path()) + ": 0 records\n");
+  EXPECT_EQ(RunTool({}).out, "Register " + platform::AsciiLower(path()) + ": 0 records\n");
   WriteSample();
   const ToolRun run = RunTool({"--find", "anna"});
   EXPECT_EQ(run.exit_code, 0);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 #include "support/menu_fixture.h"
 #include "support/odd_package_files.h"
 
@@ -226,7 +226,8 @@ TEST_P(DamagedPackageTest, VisitEndsWithOnlyTheMessagesMeantForIt) {
     EXPECT_EQ(shown[0].kind, c.expected.kind);
     std::string text = c.expected.text;
     if (const auto at = text.find('@'); at != std::string::npos) {
-      text = text.substr(0, at) + package_.string() + app::NativeName("/" + text.substr(at + 1));
+      text =
+          text.substr(0, at) + package_.string() + platform::NativeName("/" + text.substr(at + 1));
     }
     EXPECT_TRUE(shown[0].text.starts_with(text)) << shown[0].text;
   }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 #include "support/menu_fixture.h"
 #include "ui/application.h"
 
@@ -30,7 +30,7 @@ class MenuLaunchingTest : public MenuFixture {
     const ui::Point p = MiddleOf(Tile(t));
     h_.video.Click(p.x, p.y);
   }
-  std::string App() const { return package_.string() + app::kPathSeparator; }
+  std::string App() const { return package_.string() + platform::kPathSeparator; }
 };
 
 TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLine) {
@@ -40,7 +40,7 @@ TEST_F(MenuLaunchingTest, TileStartsItsProgramHalfASecondLaterWithTheActivityLin
   EXPECT_TRUE(launcher_.starts.empty());
   h_.Advance(1);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("lees/lees.exe"));
+  EXPECT_EQ(launcher_.starts[0].path, App() + platform::NativeName("lees/lees.exe"));
   EXPECT_EQ(launcher_.starts[0].arguments,
             (std::vector<std::string>{"*" + App() + "#", "*anna#", "*#", "*#", "*TRUE#"}));
   EXPECT_TRUE(menu.view().child_running);
@@ -54,7 +54,7 @@ TEST_F(MenuLaunchingTest, SecondTileWithinTheDelayWinsWithoutRestartingIt) {
   ClickTile(3);
   h_.Advance(200);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("memory/memory.exe"));
+  EXPECT_EQ(launcher_.starts[0].path, App() + platform::NativeName("memory/memory.exe"));
 }
 
 TEST_F(MenuLaunchingTest, TileThenBackStillStartsTheActivity) {
@@ -64,7 +64,7 @@ TEST_F(MenuLaunchingTest, TileThenBackStillStartsTheActivity) {
   h_.video.Click(back.x, back.y);
   h_.Advance(600);
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("writing/writing.exe"));
+  EXPECT_EQ(launcher_.starts[0].path, App() + platform::NativeName("writing/writing.exe"));
   EXPECT_TRUE(Named("sign_panel")->visible()) << "from the door screen";
 }
 
@@ -104,7 +104,7 @@ TEST_F(MenuLaunchingTest, MissingProgramLeavesTheMenuUpAndIdleAndRestartsTheMusi
   music_.FinishTrack();
   h_.Run();
   ASSERT_TRUE(music_.IsPlaying());
-  launcher_.failures[App() + app::NativeName("denke/letterassos.exe")] =
+  launcher_.failures[App() + platform::NativeName("denke/letterassos.exe")] =
       "No such file or directory";
   ClickTile(1);
   h_.Advance(500);
@@ -123,7 +123,7 @@ TEST_F(MenuLaunchingTest, ReportButtonsUseTheReportLine) {
   h_.video.Click(report.x, report.y);
   h_.Run();
   ASSERT_EQ(launcher_.starts.size(), 1u);
-  EXPECT_EQ(launcher_.starts[0].path, App() + app::NativeName("report/report.exe"));
+  EXPECT_EQ(launcher_.starts[0].path, App() + platform::NativeName("report/report.exe"));
   EXPECT_EQ(launcher_.starts[0].arguments,
             (std::vector<std::string>{App() + "*", "*", "*", "*", "TRUE*", "*"}))
       << "no language chosen yet: an empty sixth field";
@@ -141,7 +141,7 @@ TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
   ASSERT_EQ(h_.app.shown_messages().size(), 1u);
   EXPECT_EQ(h_.app.shown_messages()[0].kind, ui::MessageKind::kError);
   EXPECT_EQ(h_.app.shown_messages()[0].text,
-            "Cannot open file " + App() + app::NativeName("fxsounds/report.wav."));
+            "Cannot open file " + App() + platform::NativeName("fxsounds/report.wav."));
   EXPECT_FALSE(menu.view().music_resumes_after_child);
 }
 
@@ -149,8 +149,8 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   const auto os = package_ / "os", system = package_ / "system";
   std::filesystem::create_directories(os);
   std::filesystem::create_directories(system);
-  services_.operating_system_folder = os.string() + app::kPathSeparator;
-  services_.system_folder = system.string() + app::kPathSeparator;
+  services_.operating_system_folder = os.string() + platform::kPathSeparator;
+  services_.system_folder = system.string() + platform::kPathSeparator;
   MenuWindow& menu = CreateMenu();
   OpenDoor();
   const ui::Point volume = MiddleOf(Named("volume_button"));

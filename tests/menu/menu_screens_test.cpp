@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 #include "support/menu_fixture.h"
 #include "ui/application.h"
 
@@ -107,7 +107,7 @@ TEST_F(MenuScreensTest, LanguageChoiceSetsEverythingBeforeTheNameEntryOpens) {
   h_.video.Click(p.x, p.y).Wait(10).Then([&] {
     checked = true;
     EXPECT_EQ(menu.view().language, 'A');
-    EXPECT_EQ(menu.view().voice_folder, app::NativeName(package_.string() + "/Sounds-afr/"));
+    EXPECT_EQ(menu.view().voice_folder, platform::NativeName(package_.string() + "/Sounds-afr/"));
     EXPECT_EQ(PictureNamed("background")->picture(), PictureNamed("wall_picture")->picture())
         << "the wall beneath it";
     EXPECT_TRUE(Named("back_button_panel")->visible());
@@ -166,7 +166,7 @@ TEST_F(MenuScreensTest, HighlightFollowsTheTileAndStaysAfterBackAndAnotherChoice
   ChooseLanguage(Named("left_arrow"));
   EXPECT_TRUE(Named("english_tiles")->visible());
   EXPECT_FALSE(Named("afrikaans_tiles")->visible());
-  EXPECT_EQ(menu.view().voice_folder, app::NativeName(package_.string() + "/Sounds-eng/"));
+  EXPECT_EQ(menu.view().voice_folder, platform::NativeName(package_.string() + "/Sounds-eng/"));
   for (int t = 1; t <= 6; ++t) EXPECT_EQ(Highlight(t)->Showing(), t == 4) << "pic" << t;
 }
 

@@ -209,7 +209,7 @@ TEST(PackageFileTest, ReadUnderWayGivesUpWhenTheProgramIsAskedToEnd) {
   // As a signal watcher would: from another thread, once the read is under way.
   std::thread ending([&started] {
     started.wait();
-    GiveUpPackageFileReads();
+    GiveUpWatchedCalls();
   });
   const PackageFile file = package_file_detail::RunWatched(stalled.Read(), std::chrono::hours(1));
   ending.join();
@@ -233,7 +233,7 @@ TEST(PackageFileTest, ReadThatEndsInTimeKeepsItsResult) {
 TEST(PackageFileTest, GivingUpConcernsOnlyReadsUnderWay) {
   Folder folder;
   Write(folder / "cue.wav", "RIFF");
-  GiveUpPackageFileReads();
+  GiveUpWatchedCalls();
   const PackageFile file = ReadPackageFile((folder / "cue.wav").string(), kLimit);
   EXPECT_EQ(file.status, PackageFileStatus::kRead);
   EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()), "RIFF");

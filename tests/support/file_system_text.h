@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 
 namespace vonkel::testing {
 
@@ -12,9 +12,9 @@ namespace vonkel::testing {
 // case is ignored, a found path keeps the letter case it was asked with.
 inline std::string AsTheFileSystemCompares(const std::string& path) {
 #ifdef _WIN32
-  return app::AsciiLower(app::NativeName(path));
+  return platform::AsciiLower(platform::NativeName(path));
 #else
-  return app::NativeName(path);
+  return platform::NativeName(path);
 #endif
 }
 

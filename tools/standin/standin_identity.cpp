@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/file_names.h"
+#include "platform/package_path.h"
 
 namespace vonkel::standin {
 
@@ -34,7 +34,7 @@ constexpr std::array<KnownProgram, 13> kKnownPrograms{{
 std::string FileStem(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  std::string stem = app::AsciiLower(path);
+  std::string stem = platform::AsciiLower(path);
   if (stem.ends_with(".exe")) stem.resize(stem.size() - 4);
   return stem;
 }

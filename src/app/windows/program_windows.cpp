@@ -3,12 +3,12 @@
 #include <exception>
 #include <memory>
 
-#include "app/file_names.h"
 #include "app/product.h"
 #include "app/program.h"
 #include "app/program_entry.h"
 #include "audio/background_music.h"
 #include "platform/clock.h"
+#include "platform/package_path.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_display.h"
 #include "platform/win32/win32_end_requests.h"
@@ -50,8 +50,8 @@ int RunProgram() {
     platform::Win32ProcessLauncher launcher;
     platform::Win32Display display;
     Services services{desktop, *system, wave_output, music, random, launcher, display};
-    services.operating_system_folder = WithTrailingSeparator(system->WindowsFolder());
-    services.system_folder = WithTrailingSeparator(system->SystemFolder());
+    services.operating_system_folder = platform::WithTrailingSeparator(system->WindowsFolder());
+    services.system_folder = platform::WithTrailingSeparator(system->SystemFolder());
     services.volume_control_file_name = platform::kWindowsVolumeControlFileName;
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
     video.on_session_end = nullptr;

@@ -1,0 +1,55 @@
+#pragma once
+// A file-system call that may never return (a read or a folder listing on a hung network share)
+// runs on a thread of its own while its caller waits for it, bounded: the caller gives up when
+// the call makes no progress for a while, or at once when the program is asked to end. Package
+// file reads and package path look-ups both go through here.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace vonkel::platform {
+
+// A call that has made no progress for this long is given up.
+inline constexpr std::chrono::milliseconds kStalledCallLimit{5000};
+
+// Called by a watched call after each step (an open, a chunk read, a folder entry): proof of
+// progress.
+using Progress = std::function<void()>;
+
+enum class WatchedEnd {
+  kFinished,
+  kStalled,   // no progress within the limit
+  kEnding,    // GiveUpWatchedCalls was called while it ran
+  kNoThread,  // no thread could be started for it
+};
+
+// Runs `call` on a thread of its own and waits until it finishes, makes no progress for
+// `stall_limit`, or GiveUpWatchedCalls is called. A call given up runs on to its end
+// unobserved; what it captured lives until then.
+WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
+                          std::chrono::milliseconds stall_limit);
+
+// The same for a call with a result, stored in `result` only when the call finished.
+template <typename Result>
+WatchedEnd RunWatched(std::function<Result(const Progress&)> call,
+                      std::chrono::milliseconds stall_limit, Result& result) {
+  // Owned by the call too: a call given up may still write to it after the caller is gone.
+  auto slot = std::make_shared<Result>();
+  const WatchedEnd end = RunWatchedCall(
+      [slot, call = std::move(call)](const Progress& progress) { *slot = call(progress); },
+      stall_limit);
+  if (end == WatchedEnd::kFinished) result = std::move(*slot);
+  return end;
+}
+
+// Why a call ended unfinished, for error texts and logs.
+const char* GivenUpReason(WatchedEnd end);
+
+// Callable from any thread, also a signal watcher's: every watched call under way is given up
+// at once, so that a window asked to close is not held up by storage that does not answer.
+// Calls started afterwards run as usual.
+void GiveUpWatchedCalls();
+
+}  // namespace vonkel::platform
