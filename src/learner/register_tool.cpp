@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fstream>
 
-#include "app/folders.h"
 #include "learner/register_html.h"
 #include "learner/register_report.h"
 #include "learner/register_scan.h"
@@ -109,7 +108,7 @@ class RegisterView {
   std::string DefaultPath() {
     const std::string path = RegisterPath();
     const std::string wanted = WantedDocumentsFolder();
-    if (!wanted.empty() && !app::FolderExists(wanted)) {
+    if (!wanted.empty() && !platform::FindPackageEntry(wanted, platform::EntryKind::kFolder)) {
       err_ << kProgram << ": the documents folder " << wanted
            << " does not exist and cannot be made; the menu then keeps the register in the "
               "folder it is started in (its package folder) and this tool reads "

@@ -82,12 +82,17 @@ TEST_F(WavePlayerTest, PlaysTheWholeFileAsLoaded) {
   EXPECT_EQ(output_.sounding(), output_.plays()[0]);
 }
 
-TEST_F(WavePlayerTest, FindsTheFileWhateverTheLetterCase) {
+#ifndef _WIN32
+// Its callers found the path (PlayCue, the menu): the player does not ask the file system
+// again, so a name in another letter case is another file where case counts.
+TEST_F(WavePlayerTest, ReadsThePathAsGivenWithoutLookingItUpAgain) {
   folder_.Write("Door.WAV", TinyWave('\x11'));
   WavePlayer player(output_);
-  player.LoadFromFile(folder_.PathOf("door.wav"));
+  EXPECT_THROW(player.LoadFromFile(folder_.PathOf("door.wav")), std::runtime_error);
+  player.LoadFromFile(folder_.PathOf("Door.WAV"));
   EXPECT_TRUE(player.holds_sound());
 }
+#endif
 
 TEST_F(WavePlayerTest, MissingFileFailsWithThePathAsGivenAndKeepsTheSoundHeld) {
   WavePlayer player(output_);
