@@ -47,7 +47,7 @@ class PackagePathTest : public ::testing::Test {
 TEST_F(PackagePathTest, NamesAreMatchedWithoutRegardToCase) {
   const std::string real = base() + "Sounds-afr/m2.wav";
   for (const std::string& asked : {base() + NativeName("sounds-afr\\m2.wav"),
-                                  base() + "SOUNDS-AFR/M2.WAV", base() + "sounds-AFR/M2.wav"}) {
+                                   base() + "SOUNDS-AFR/M2.WAV", base() + "sounds-AFR/M2.wav"}) {
     const std::optional<std::string> found = FindPackageFile(asked);
     ASSERT_TRUE(found) << asked;
     EXPECT_EQ(AsTheFileSystemCompares(*found), AsTheFileSystemCompares(real)) << asked;
