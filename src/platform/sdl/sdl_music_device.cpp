@@ -1,5 +1,9 @@
 #include "platform/sdl/sdl_music_device.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -47,6 +51,11 @@ void SdlMusicDevice::MakeSynthesiser() {
     synth_ = nullptr;
     throw std::runtime_error("Cannot open the SoundFont " + sound_font_);
   }
+#ifdef __GLIBC__
+  // Reading the SoundFont leaves megabytes of freed parsing buffers in the heap; they go back to
+  // the system rather than stay with the menu for the whole run.
+  malloc_trim(0);
+#endif
 }
 
 void SdlMusicDevice::Open(const std::string& path) {
