@@ -179,7 +179,8 @@ else()
   message(STATUS "dpkg-shlibdeps not found (package dpkg-dev): the .deb lists no libraries")
 endif()
 # The music is played with this SoundFont, read at run time; the volume button starts pavucontrol.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont")
+# FluidSynth is loaded only when the music first plays, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfluidsynth3, timgm6mb-soundfont")
 # A message box for vonkel-start's errors; a window manager for the desktop session; Wine for
 # a package's activity programs made for Windows.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol, zenity | x11-utils")

@@ -1,4 +1,4 @@
-// The SDL_mixer backend against SDL's disk driver: the output file fills at a steady pace, so
+// The SDL sound backend against SDL's disk driver: the output file fills at a steady pace, so
 // its length serves as the clock and its samples show what was heard.
 
 #include "platform/sdl/sdl_audio.h"
@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/sdl/sdl_music_device.h"
 
 namespace vonkel::platform {
 namespace {
@@ -412,9 +414,8 @@ std::size_t LongestSilenceBetweenSounds(const std::vector<int>& samples) {
 }
 
 // A short first track, then the next one as the music starts it when the notice comes: the
-// listener hears no pause beyond the time the program takes to load the next track (for which
-// the first one's last notes ring on). The disk driver runs at the pace of a real device here,
-// so that loading time is heard as it would be, and is taken out of the measured silence.
+// listener hears no pause between them. The disk driver runs at the pace of a real device here,
+// so the time the program takes to start the next track is heard as it would be.
 TEST_F(SdlAudioLiveTest, NextTrackFollowsAShortTrackPromptly) {
   SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
   audio_.reset();
@@ -428,27 +429,107 @@ TEST_F(SdlAudioLiveTest, NextTrackFollowsAShortTrackPromptly) {
   music.Play();
   ASSERT_TRUE(ui_.RunNext()) << "no notice after the first track";
   ASSERT_EQ(notices_, std::vector<std::string>{"played out"});
-  const std::size_t loading_from = FramesWritten();
   music.Close();
   music.Open(next);
   music.Rewind();
   music.Play();
-  const std::size_t loading_frames = FramesWritten() - loading_from;
   ASSERT_TRUE(ui_.RunNext()) << "no notice after the next track";
   LetSoundRun(0.5);
 
   const std::vector<int> output = CloseAndReadOutput();
-  const std::size_t gap = LongestSilenceBetweenSounds(output);
-  const auto milliseconds = [](std::size_t frames) {
-    return static_cast<int>(frames * 1000 / kOutputRate);
-  };
-  RecordProperty("gap_ms", milliseconds(gap));
-  RecordProperty("loading_ms", milliseconds(loading_frames));
-  std::printf("silence between the tracks: %d ms, of which loading the next: %d ms\n",
-              milliseconds(gap), milliseconds(loading_frames));
-  EXPECT_LT(gap, loading_frames + kOutputRate / 4)
-      << "silent for " << milliseconds(gap) << " ms, loading took " << milliseconds(loading_frames)
-      << " ms";
+  const auto gap_ms = static_cast<int>(LongestSilenceBetweenSounds(output) * 1000 / kOutputRate);
+  RecordProperty("gap_ms", gap_ms);
+  std::printf("silence between the tracks: %d ms\n", gap_ms);
+  EXPECT_LT(gap_ms, 250);
+}
+
+// Threads of this process whose name SDL gives its audio threads.
+int AudioThreads() {
+  int count = 0;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("SDLAudio", 0) == 0) ++count;
+  }
+  return count;
+}
+
+class QuietAudioTest : public SdlAudioLiveTest {
+ protected:
+  static constexpr auto kQuiet = std::chrono::milliseconds(200);
+  void SetUp() override {
+    SdlAudioLiveTest::SetUp();
+    audio_.reset();
+    audio_.emplace(ui_.Poster(), kQuiet);
+    ASSERT_TRUE(audio_->running());
+  }
+  // Runs posted work until `done` holds; false when the work ran out first.
+  bool RunUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      if (!ui_.RunNext()) return false;
+    }
+    return true;
+  }
+  bool RunUntilClosed() {
+    return RunUntil([this] { return !audio_->running(); });
+  }
+  bool RunUntilNotices(std::size_t count) {
+    return RunUntil([this, count] { return notices_.size() >= count; });
+  }
+};
+
+TEST_F(QuietAudioTest, DeviceClosesAfterAQuietSpellAndOpensForTheNextCue) {
+  waves_ = std::make_unique<SdlWaveOutput>(*audio_);
+  waves_->Play(ToneWave(0.3, 8000, kOutputRate, 2));
+  ASSERT_TRUE(RunUntilClosed()) << "the device never closed";
+  EXPECT_EQ(AudioThreads(), 0) << "silence still has a thread of its own";
+  EXPECT_TRUE(audio_->is_open()) << "the machine still has its device";
+
+  // The device's file starts afresh when it opens again: what it holds is the second cue.
+  waves_->Play(ToneWave(0.3, 8000, kOutputRate, 2));
+  EXPECT_TRUE(audio_->running());
+  LetSoundRun(0.5);
+  EXPECT_GT(Peak(CloseAndReadOutput()), 6000);
+}
+
+TEST_F(QuietAudioTest, SoundThatStartsWhileTheCloseIsQueuedKeepsTheDeviceOpen) {
+  waves_ = std::make_unique<SdlWaveOutput>(*audio_);
+  const auto give_up = std::chrono::steady_clock::now() + kGiveUpAfter;
+  while (ui_.pending() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the device never asked to close";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  waves_->Play(ToneWave(2.0, 8000, kOutputRate, 2));
+  ASSERT_TRUE(ui_.RunNext());
+  EXPECT_TRUE(audio_->running()) << "closed under a cue that had just started";
+}
+
+TEST_F(QuietAudioTest, MusicKeepsTheDeviceOpenUntilItHasRungOut) {
+  SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
+  SdlMusicDevice& music = Music();
+  music.Open(WriteFile("tune.mid", TwoNoteMidi(1)));
+  music.Play();
+  const std::size_t started = FramesWritten();
+  ASSERT_TRUE(RunUntilNotices(1));
+  ASSERT_EQ(notices_, std::vector<std::string>{"played out"});
+  // Two beats at 120 a minute: the device stayed open for the whole track.
+  EXPECT_GE(FramesWritten() - started, static_cast<std::size_t>(kOutputRate * 9 / 10));
+  EXPECT_TRUE(audio_->running());
+  ASSERT_TRUE(RunUntilClosed()) << "the device never closed after the last note";
+
+  // A stopped track is silent, so the device closes under it, and it plays on when asked.
+  music.Open(WriteFile("long.mid", TwoNoteMidi(8)));
+  music.Play();
+  EXPECT_TRUE(audio_->running());
+  music.Stop();
+  ASSERT_TRUE(RunUntilNotices(2));
+  EXPECT_EQ(notices_.back(), "ended early");
+  ASSERT_TRUE(RunUntilClosed()) << "the device never closed under the stopped track";
+  music.Play();
+  EXPECT_TRUE(audio_->running());
+  LetSoundRun(0.5);
+  EXPECT_TRUE(music.IsPlaying());
+  EXPECT_GT(Peak(CloseAndReadOutput()), 1000);
 }
 
 // Tracks of another game's Debian package, in the shapes music files take in the wild: plain,

@@ -1,287 +1,194 @@
 #include "platform/sdl/sdl_audio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
-#include <cmath>
-#include <fstream>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
-
-#include "platform/midi_file.h"
-#include "platform/package_file.h"
 
 namespace vonkel::platform {
 namespace {
 
-constexpr int kSampleRate = 44100;
-constexpr int kChannels = 2;
-constexpr int kBufferFrames = 1024;  // about 23 ms: cues start promptly
-constexpr int kCueChannel = 0;
-
-// The device whose hook SDL_mixer calls; at most one exists.
-std::atomic<SdlMusicDevice*> g_music_device{nullptr};
-
-// The smallest complete MIDI file: a header naming one track (96 ticks a beat), and that track
-// holding only its end.
-constexpr char kSilentMidi[] =
-    "MThd\0\0\0\x06\0\0\0\x01\0\x60"
-    "MTrk\0\0\0\x04\0\xFF\x2F\0";
-constexpr int kSilentMidiSize = sizeof kSilentMidi - 1;  // without the string's own end
-
-std::string MixerError(const std::string& fallback) {
-  const char* text = Mix_GetError();
-  return text != nullptr && *text != '\0' ? std::string(text) : fallback;
-}
+constexpr int kBlockFrames = 1024;  // about 23 ms: cues start promptly
 
 }  // namespace
 
 // --- SdlAudio ---
 
-SdlAudio::SdlAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    open_error_ = SDL_GetError();
-    return;
-  }
-  Mix_Init(MIX_INIT_MID);
-  if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
-    open_error_ = MixerError("No audio device could be opened");
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  Uint16 format = 0;
-  int channels = 0;
-  Mix_QuerySpec(&sample_rate_, &format, &channels);
-  frame_bytes_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-  open_ = true;
+SdlAudio::SdlAudio(PostToUi post_to_ui, std::chrono::milliseconds quiet_before_close)
+    : post_to_ui_(std::move(post_to_ui)),
+      quiet_frames_before_close_(quiet_before_close.count() * kSoundRate / 1000) {
+  usable_ = OpenDevice();
 }
 
 SdlAudio::~SdlAudio() {
-  if (!open_) return;
-  Mix_CloseAudio();
-  Mix_Quit();
+  CloseDevice();
+}
+
+bool SdlAudio::OpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    open_error_ = SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSoundRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = kSoundChannels;
+  wanted.samples = kBlockFrames;
+  wanted.callback = &SdlAudio::FillBlock;
+  wanted.userdata = this;
+  quiet_frames_ = 0;
+  close_asked_ = false;
+  // No change allowed: SDL converts, so the mixing below always sees the same format.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device_ == 0) {
+    open_error_ = SDL_GetError();
+    if (open_error_.empty()) open_error_ = "No audio device could be opened";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  open_error_.clear();
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::CloseDevice() {
+  if (device_ == 0) return;
+  // Waits for the audio thread to end: no block is being mixed once it returns.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudio::Wake() {
+  if (!usable_) return false;
+  if (device_ == 0) return OpenDevice();
+  // A close asked for during the quiet that just ended must not come through.
+  Lock lock(*this);
+  quiet_frames_ = 0;
+  return true;
+}
+
+void SdlAudio::CloseIfStillQuiet() {
+  if (device_ == 0) return;
+  {
+    Lock lock(*this);
+    if (quiet_frames_ < quiet_frames_before_close_) {
+      close_asked_ = false;
+      return;
+    }
+  }
+  CloseDevice();
+}
+
+void SdlAudio::PlayCue(std::shared_ptr<const DeviceSamples> cue) {
+  if (cue == nullptr || !Wake()) return;
+  Lock lock(*this);
+  cue_ = std::move(cue);
+  cue_position_ = 0;
+}
+
+void SdlAudio::StopCue() {
+  if (device_ == 0) return;
+  Lock lock(*this);
+  cue_.reset();
+}
+
+void SdlAudio::SetMusicRenderer(MusicRenderer* renderer) {
+  if (renderer != nullptr && music_ != nullptr && music_ != renderer) {
+    throw std::logic_error("Only one music device may play on the audio device");
+  }
+  Lock lock(*this);
+  music_ = renderer;
+}
+
+void SDLCALL SdlAudio::FillBlock(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->Mix(reinterpret_cast<std::int16_t*>(stream),
+                                    bytes / kSoundFrameBytes);
+}
+
+void SdlAudio::Mix(std::int16_t* block, int frames) {
+  const std::size_t block_samples = static_cast<std::size_t>(frames) * kSoundChannels;
+  bool sounding = music_ != nullptr && music_->Render(block, frames);
+  if (!sounding) std::memset(block, 0, block_samples * sizeof(std::int16_t));
+  if (cue_ != nullptr) {
+    // Added on top of the music, clipped, as a second voice of the same output.
+    const std::size_t count = std::min(block_samples, cue_->size() - cue_position_);
+    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(block),
+                       reinterpret_cast<const Uint8*>(cue_->data() + cue_position_), AUDIO_S16SYS,
+                       static_cast<Uint32>(count * sizeof(std::int16_t)), SDL_MIX_MAXVOLUME);
+    cue_position_ += count;
+    if (cue_position_ >= cue_->size()) cue_.reset();
+    sounding = true;
+  }
+  if (sounding) {
+    quiet_frames_ = 0;
+    return;
+  }
+  quiet_frames_ += frames;
+  if (post_to_ui_ == nullptr || close_asked_ || quiet_frames_ < quiet_frames_before_close_) return;
+  close_asked_ = true;
+  // Only queued here: the device cannot be closed from its own thread.
+  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) CloseIfStillQuiet();
+  });
+}
+
+SdlAudio::Lock::Lock(SdlAudio& audio) : device_(audio.device_) {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+}
+
+SdlAudio::Lock::~Lock() {
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
 // --- SdlWaveOutput ---
 
-SdlWaveOutput::SdlWaveOutput(SdlAudio& audio) : audio_(audio) {}
-
-SdlWaveOutput::~SdlWaveOutput() {
-  FreeChunk();
+std::shared_ptr<const DeviceSamples> DecodeWave(const std::vector<std::uint8_t>& wave_file) {
+  if (wave_file.empty()) return nullptr;
+  SDL_AudioSpec spec{};
+  Uint8* decoded = nullptr;
+  Uint32 decoded_bytes = 0;
+  SDL_RWops* source = SDL_RWFromConstMem(wave_file.data(), static_cast<int>(wave_file.size()));
+  if (SDL_LoadWAV_RW(source, 1, &spec, &decoded, &decoded_bytes) == nullptr) return nullptr;
+  SDL_AudioCVT conversion;
+  const int built = SDL_BuildAudioCVT(&conversion, spec.format, spec.channels, spec.freq,
+                                      AUDIO_S16SYS, kSoundChannels, kSoundRate);
+  if (built < 0) {
+    SDL_FreeWAV(decoded);
+    return nullptr;
+  }
+  std::vector<Uint8> buffer(static_cast<std::size_t>(decoded_bytes) *
+                            static_cast<std::size_t>(std::max(conversion.len_mult, 1)));
+  std::memcpy(buffer.data(), decoded, decoded_bytes);
+  SDL_FreeWAV(decoded);
+  conversion.buf = buffer.data();
+  conversion.len = static_cast<int>(decoded_bytes);
+  conversion.len_cvt = conversion.len;
+  if (built > 0 && SDL_ConvertAudio(&conversion) != 0) return nullptr;
+  // Whole frames only.
+  const std::size_t samples =
+      static_cast<std::size_t>(conversion.len_cvt) / kSoundFrameBytes * kSoundChannels;
+  auto cue = std::make_shared<DeviceSamples>(samples);
+  std::memcpy(cue->data(), buffer.data(), samples * sizeof(std::int16_t));
+  return cue;
 }
 
 void SdlWaveOutput::Play(std::shared_ptr<const std::vector<std::uint8_t>> wave_file) {
   if (!audio_.is_open()) return;
-  if (wave_file != chunk_source_) {
-    // Halts the channel if the old chunk still sounds there, so it is never freed mid-play.
-    FreeChunk();
-    if (wave_file == nullptr || wave_file->empty()) return;
-    SDL_RWops* source = SDL_RWFromConstMem(wave_file->data(), static_cast<int>(wave_file->size()));
-    chunk_ = Mix_LoadWAV_RW(source, 1);  // converted to the device format: a copy of its own
-    if (chunk_ == nullptr) return;       // undecodable: nothing sounds
-    chunk_source_ = std::move(wave_file);
+  if (wave_file != converted_source_) {
+    converted_ = wave_file != nullptr ? DecodeWave(*wave_file) : nullptr;
+    converted_source_ = converted_ != nullptr ? std::move(wave_file) : nullptr;
   }
-  Mix_PlayChannel(kCueChannel, chunk_, 0);
+  // An undecodable cue still cuts off the one before it, and nothing sounds.
+  if (converted_ == nullptr) {
+    audio_.StopCue();
+    return;
+  }
+  audio_.PlayCue(converted_);
 }
 
 void SdlWaveOutput::Stop() {
-  if (audio_.is_open()) Mix_HaltChannel(kCueChannel);
-}
-
-void SdlWaveOutput::FreeChunk() {
-  if (chunk_ != nullptr) {
-    Mix_HaltChannel(kCueChannel);
-    Mix_FreeChunk(chunk_);
-    chunk_ = nullptr;
-  }
-  chunk_source_.reset();
-}
-
-// --- SdlMusicDevice ---
-
-SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string sound_font)
-    : audio_(audio), post_to_ui_(std::move(post_to_ui)), sound_font_(std::move(sound_font)) {
-  SdlMusicDevice* none = nullptr;
-  if (!g_music_device.compare_exchange_strong(none, this)) {
-    throw std::logic_error("Only one SdlMusicDevice may exist at a time");
-  }
-  Mix_SetSoundFonts(sound_font_.c_str());
-  Mix_HookMusicFinished(&SdlMusicDevice::OnMusicFinished);
-  if (audio_.is_open()) Mix_SetPostMix(&SdlMusicDevice::OnMixed, nullptr);
-}
-
-SdlMusicDevice::~SdlMusicDevice() {
-  // Unhooking takes the audio lock, so no hook call is under way once it returns.
-  if (audio_.is_open()) Mix_SetPostMix(nullptr, nullptr);
-  Mix_HookMusicFinished(nullptr);
-  g_music_device.store(nullptr);
-  active_playback_.store(0);
-  if (music_ != nullptr) {
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
-  }
-  if (releasing_ != nullptr) Mix_FreeMusic(releasing_);
-  if (sound_font_keeper_ != nullptr) Mix_FreeMusic(sound_font_keeper_);
-}
-
-void SdlMusicDevice::OnMusicFinished() {
-  // Audio thread at a natural end; the calling thread inside Mix_HaltMusic, where the caller
-  // has already taken the playback and reports the end itself.
-  SdlMusicDevice* device = g_music_device.load();
-  if (device == nullptr) return;
-  const std::uint64_t playback = device->active_playback_.exchange(0);
-  if (playback != 0) device->PostNotice(playback, true);
-}
-
-void SdlMusicDevice::OnMixed(void*, std::uint8_t*, int bytes) {
-  // Audio thread, with the device locked, after each mix of the music and the cues.
-  SdlMusicDevice* device = g_music_device.load();
-  if (device == nullptr || device->audio_.frame_bytes() <= 0) return;
-  device->CountPlayedFrames(bytes / device->audio_.frame_bytes());
-}
-
-void SdlMusicDevice::CountPlayedFrames(std::int64_t frames) {
-  if (active_playback_.load() == 0) return;
-  const std::int64_t left = frames_left_.load();
-  if (left < 0) return;
-  frames_left_.store(std::max<std::int64_t>(left - frames, 0));
-  if (left > frames) return;
-  // The track has played out; its notes may ring on until the next track replaces it.
-  const std::uint64_t playback = active_playback_.exchange(0);
-  if (playback != 0) PostNotice(playback, true);
-}
-
-void SdlMusicDevice::PostNotice(std::uint64_t playback, bool played_out) {
-  post_to_ui_([this, alive = alive_token_, playback, played_out] {
-    if (alive.expired()) return;
-    if (played_out && playback == last_playback_) played_out_ = true;
-    if (on_notify) on_notify();
-  });
-}
-
-void SdlMusicDevice::Open(const std::string& path) {
-  CloseFile();
-  if (!audio_.is_open()) throw NoSoundDevice(audio_.open_error());
-
-  PackageFile file = ReadPackageFile(path, kSoundFileLimit);
-  if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
-  const auto midi = PlayableMidiData(file.bytes);
-  if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
-  RequireSoundFont();
-  KeepSoundFontLoaded();
-  // Played from memory: the package's storage is not read again, however slow it is. The
-  // synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
-  music_data_.assign(midi->begin(), midi->end());
-  if (const auto seconds = MidiPlayingSeconds(music_data_)) {
-    track_frames_ = std::llround(*seconds * audio_.sample_rate());
-  }
-  music_ = Mix_LoadMUSType_RW(
-      SDL_RWFromConstMem(music_data_.data(), static_cast<int>(music_data_.size())), MUS_MID, 1);
-  if (music_ == nullptr) throw std::runtime_error(MixerError("Cannot open " + path));
-}
-
-void SdlMusicDevice::RequireSoundFont() const {
-  // FluidSynth plays silence rather than fail when its SoundFont is missing.
-  if (!std::ifstream(sound_font_, std::ios::binary)) {
-    throw std::runtime_error("Cannot open the SoundFont " + sound_font_);
-  }
-}
-
-void SdlMusicDevice::KeepSoundFontLoaded() {
-  if (sound_font_keeper_ != nullptr) return;
-  sound_font_keeper_ =
-      Mix_LoadMUSType_RW(SDL_RWFromConstMem(kSilentMidi, kSilentMidiSize), MUS_MID, 1);
-}
-
-void SdlMusicDevice::Play() {
-  if (music_ == nullptr || IsPlaying()) return;
-  const std::uint64_t playback = next_playback_++;
-  played_out_ = false;
-  last_playback_ = playback;
-  // A stopped track goes on with what it had left; any other starts from the top.
-  if (!paused_) {
-    frames_left_.store(track_frames_);
-    // Ended before now, so its hook, were it to come now, would take this playback.
-    SilenceRelease();
-  }
-  // Taken before the music runs, so an end that comes at once still finds it.
-  active_playback_.store(playback);
-  if (paused_) {
-    paused_ = false;
-    Mix_ResumeMusic();
-    return;
-  }
-  if (Mix_PlayMusic(music_, 0) != 0) {
-    active_playback_.store(0);
-    throw std::runtime_error(MixerError("Cannot play music"));
-  }
-}
-
-void SdlMusicDevice::Stop() {
-  const std::uint64_t playback = active_playback_.exchange(0);
-  if (playback == 0) return;  // not playing, or it just played out and reports that itself
-  Mix_PauseMusic();
-  // A track that ended between the two calls above cannot be paused: Play starts it anew.
-  paused_ = Mix_PausedMusic() != 0;
-  PostNotice(playback, false);
-}
-
-void SdlMusicDevice::Close() {
-  CloseFile();
-}
-
-void SdlMusicDevice::CloseFile() {
-  if (music_ == nullptr) return;
-  const std::uint64_t playback = active_playback_.exchange(0);
-  if (playback == 0 && !paused_) {
-    // Played out (or never played): its last notes ring on while the next track loads, and
-    // stop when that one starts.
-    SilenceRelease();
-    releasing_ = music_;
-    releasing_data_ = std::move(music_data_);
-  } else {
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
-  }
-  music_ = nullptr;
-  music_data_.clear();
-  track_frames_ = -1;
-  frames_left_.store(-1);
-  paused_ = false;
-  played_out_ = false;
-  last_playback_ = 0;
-  if (playback != 0) PostNotice(playback, false);
-}
-
-void SdlMusicDevice::SilenceRelease() {
-  // Halting calls the finished hook here, with no playback under way: no notice.
-  if (Mix_PlayingMusic() != 0 && active_playback_.load() == 0) Mix_HaltMusic();
-  if (releasing_ != nullptr) Mix_FreeMusic(releasing_);
-  releasing_ = nullptr;
-  releasing_data_.clear();
-}
-
-void SdlMusicDevice::Rewind() {
-  if (music_ == nullptr) return;
-  const std::uint64_t playback = active_playback_.exchange(0);
-  if (playback != 0) {
-    // MIDI cannot seek here: restart the same playback from the top, with no notice.
-    Mix_HaltMusic();
-    frames_left_.store(track_frames_);
-    active_playback_.store(playback);
-    if (Mix_PlayMusic(music_, 0) != 0) {
-      active_playback_.store(0);
-      PostNotice(playback, false);
-    }
-    return;
-  }
-  if (paused_) Mix_HaltMusic();
-  paused_ = false;
-  played_out_ = false;
-  last_playback_ = 0;
+  audio_.StopCue();
 }
 
 }  // namespace vonkel::platform

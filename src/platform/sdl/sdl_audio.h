@@ -1,8 +1,13 @@
 #pragma once
-// Sound through SDL_mixer: one audio device shared by the WAV cues (one mixer channel) and the
-// MIDI music (SDL_mixer's music stream, synthesised by FluidSynth).
+// Sound through SDL: one audio device shared by the WAV cues (one cue at a time) and the MIDI
+// music, mixed by the program itself. The device runs only while something sounds: after a
+// quiet spell it is closed, so that silence costs no processor time, and the next sound opens
+// it again.
+
+#include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,41 +15,93 @@
 
 #include "platform/audio.h"
 
-struct Mix_Chunk;
-struct _Mix_Music;
-
 namespace vonkel::platform {
 
-// Opens the audio device once (44100 Hz, 16-bit, stereo) and closes it when destroyed. When no
-// device can be opened the program goes on silently: cues are skipped and opening music throws
-// NoSoundDevice with the driver's text. Outlives the outputs built on it.
+// The device's format, fixed: SDL converts to whatever the hardware takes.
+inline constexpr int kSoundRate = 44100;
+inline constexpr int kSoundChannels = 2;
+inline constexpr int kSoundFrameBytes = kSoundChannels * 2;  // 16-bit samples
+
+// Sound already in the device's format: 16-bit stereo at kSoundRate, left sample first.
+using DeviceSamples = std::vector<std::int16_t>;
+
+// What the music adds to each block the device plays. Called on the audio thread with the
+// device locked.
+class MusicRenderer {
+ public:
+  virtual ~MusicRenderer() = default;
+  // Writes `frames` frames into `block` and returns true, or returns false and leaves the block
+  // as it is when the music has nothing to sound.
+  virtual bool Render(std::int16_t* block, int frames) = 0;
+};
+
 class SdlAudio {
  public:
-  SdlAudio();
+  // Opens the device at once, to learn whether there is one. With `post_to_ui` the audio thread
+  // asks there for the device to be closed once nothing has sounded for `quiet_before_close`;
+  // without it the device stays open. When no device can be opened the program goes on
+  // silently: cues are skipped and the music reports NoSoundDevice with the driver's text.
+  explicit SdlAudio(PostToUi post_to_ui = nullptr,
+                    std::chrono::milliseconds quiet_before_close = std::chrono::seconds(3));
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool is_open() const { return open_; }
-  // The device's format as it was granted: frames a second and bytes a frame.
-  int sample_rate() const { return sample_rate_; }
-  int frame_bytes() const { return frame_bytes_; }
-  // Why no device could be opened; empty when one is open.
+  // True when the machine has a device to play on (it may be closed for the quiet just now).
+  bool is_open() const { return usable_; }
+  // Why no device could be opened; empty when one could.
   const std::string& open_error() const { return open_error_; }
+  // True while the device runs, its thread included.
+  bool running() const { return device_ != 0; }
+
+  // Starts a cue from its beginning, cutting off the one that sounds.
+  void PlayCue(std::shared_ptr<const DeviceSamples> cue);
+  void StopCue();
+  // The music mixed under the cues; nullptr for none. The renderer must outlive its use.
+  void SetMusicRenderer(MusicRenderer* renderer);
+  // Opens the device again after a quiet spell; false when it cannot be opened.
+  bool Wake();
+
+  // Keeps the audio thread out while the music changes what it renders.
+  class Lock {
+   public:
+    explicit Lock(SdlAudio& audio);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    SDL_AudioDeviceID device_;
+  };
 
  private:
-  bool open_ = false;
-  int sample_rate_ = 0;
-  int frame_bytes_ = 0;
+  static void SDLCALL FillBlock(void* self, Uint8* stream, int bytes);
+  void Mix(std::int16_t* block, int frames);
+  bool OpenDevice();
+  void CloseDevice();
+  void CloseIfStillQuiet();
+
+  PostToUi post_to_ui_;
+  const std::int64_t quiet_frames_before_close_;
+  bool usable_ = false;
   std::string open_error_;
+  SDL_AudioDeviceID device_ = 0;
+
+  // Touched by the audio thread with the device locked.
+  MusicRenderer* music_ = nullptr;
+  std::shared_ptr<const DeviceSamples> cue_;
+  std::size_t cue_position_ = 0;  // in samples
+  std::int64_t quiet_frames_ = 0;
+  bool close_asked_ = false;
+
+  // A close asked for by the audio thread of a device that is gone is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The one shared cue output: every cue plays on the same mixer channel, so a new cue cuts off
-// the one before it.
+// The one shared cue output: a new cue cuts off the one before it.
 class SdlWaveOutput final : public WaveOutput {
  public:
-  explicit SdlWaveOutput(SdlAudio& audio);
-  ~SdlWaveOutput() override;
+  explicit SdlWaveOutput(SdlAudio& audio) : audio_(audio) {}
   SdlWaveOutput(const SdlWaveOutput&) = delete;
   SdlWaveOutput& operator=(const SdlWaveOutput&) = delete;
 
@@ -52,89 +109,14 @@ class SdlWaveOutput final : public WaveOutput {
   void Stop() override;
 
  private:
-  void FreeChunk();
-
   SdlAudio& audio_;
-  Mix_Chunk* chunk_ = nullptr;
-  // The bytes `chunk_` was decoded from: playing the same cue again skips the decoding.
-  std::shared_ptr<const std::vector<std::uint8_t>> chunk_source_;
+  // The last cue converted, and the file it came from: playing it again skips the decoding.
+  std::shared_ptr<const std::vector<std::uint8_t>> converted_source_;
+  std::shared_ptr<const DeviceSamples> converted_;
 };
 
-// The small General MIDI soundfont Debian installs with FluidSynth (package timgm6mb-soundfont),
-// named explicitly: the system-wide default may point at a 148 MB font when another package is
-// installed, which costs a second at start-up and a lot of memory for the same tunes.
-inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-// MIDI files through FluidSynth with the given SoundFont. SDL_mixer has one music stream and
-// one finished hook, so only one device may exist at a time: a second throws std::logic_error.
-//
-// Position and Length count whole tracks: the length is always 1 and the position becomes 1
-// only when the open track has played to its end (after its notice has been delivered), so a
-// stop, a close or nothing open never look like a track that played out.
-//
-// A track's end is told when the device has played the track's own length (from its ticks and
-// tempo): the synthesiser itself reports the end only seconds later, after its notes have faded
-// completely, which would leave the music silent. Its last notes ring on while the next track
-// loads, until that one starts.
-class SdlMusicDevice final : public MusicDevice {
- public:
-  // Notices go through `post_to_ui`, which is also called on the audio thread with the audio
-  // device locked: it must only queue the work.
-  SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string sound_font = kDefaultSoundFont);
-  ~SdlMusicDevice() override;
-  SdlMusicDevice(const SdlMusicDevice&) = delete;
-  SdlMusicDevice& operator=(const SdlMusicDevice&) = delete;
-
-  void Open(const std::string& path) override;
-  void Play() override;
-  void Stop() override;
-  void Close() override;
-  void Rewind() override;
-  bool IsPlaying() const override { return active_playback_.load() != 0; }
-  std::int64_t Position() const override { return played_out_ ? 1 : 0; }
-  std::int64_t Length() const override { return 1; }
-
- private:
-  static void OnMusicFinished();
-  static void OnMixed(void* unused, std::uint8_t* stream, int bytes);
-  void CountPlayedFrames(std::int64_t frames);
-  void PostNotice(std::uint64_t playback, bool played_out);
-  void CloseFile();
-  // Ends the ringing of a track that played out.
-  void SilenceRelease();
-  void RequireSoundFont() const;
-  void KeepSoundFontLoaded();
-
-  SdlAudio& audio_;
-  PostToUi post_to_ui_;
-  const std::string sound_font_;
-  _Mix_Music* music_ = nullptr;
-  // The MIDI data `music_` was made from, kept for as long as the mixer may read it.
-  std::vector<std::uint8_t> music_data_;
-  // A closed track that played out, still sounding its last notes, and its data.
-  _Mix_Music* releasing_ = nullptr;
-  std::vector<std::uint8_t> releasing_data_;
-  // A silent track kept open so that FluidSynth keeps the SoundFont's samples between tracks
-  // instead of reading the whole SoundFont again on every open.
-  _Mix_Music* sound_font_keeper_ = nullptr;
-
-  // The playback under way (0: none). Whoever takes it, the finished hook on the audio thread
-  // at a natural end or a stop or close on this thread, reports its end, so each end is
-  // reported exactly once.
-  std::atomic<std::uint64_t> active_playback_{0};
-  std::uint64_t next_playback_ = 1;
-  // The playback the open file last started; a notice of any other is a late one.
-  std::uint64_t last_playback_ = 0;
-  // Frames the open track plays before its end is told; -1 when unknown (the synthesiser's own
-  // end notice tells it then). Counted down on the audio thread while a playback is under way.
-  std::int64_t track_frames_ = -1;
-  std::atomic<std::int64_t> frames_left_{-1};
-  bool paused_ = false;  // stopped part-way: Play goes on from there
-  bool played_out_ = false;
-
-  // Queued notices of a device that is gone are dropped.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::weak_ptr<bool> alive_token_ = alive_;
-};
+// A WAV file in any of the encodings SDL reads, converted to the device's format; nullptr when
+// it cannot be decoded.
+std::shared_ptr<const DeviceSamples> DecodeWave(const std::vector<std::uint8_t>& wave_file);
 
 }  // namespace vonkel::platform

@@ -14,7 +14,7 @@ DeferredSdlAudio::~DeferredSdlAudio() {
 
 void DeferredSdlAudio::Open() {
   if (audio_) return;
-  audio_ = std::make_unique<SdlAudio>();
+  audio_ = std::make_unique<SdlAudio>(post_to_ui_);
   real_wave_ = std::make_unique<SdlWaveOutput>(*audio_);
   real_music_ = std::make_unique<SdlMusicDevice>(*audio_, post_to_ui_);
   // The real device's notices reach whoever listens to the stand-in.

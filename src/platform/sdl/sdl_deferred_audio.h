@@ -7,6 +7,7 @@
 
 #include "platform/audio.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_music_device.h"
 
 namespace vonkel::platform {
 

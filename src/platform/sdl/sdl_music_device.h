@@ -1,0 +1,98 @@
+#pragma once
+// MIDI music synthesised by FluidSynth and played on the shared SDL audio device.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/sdl/sdl_audio.h"
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+struct _fluid_player_t;
+
+namespace vonkel::platform {
+
+struct FluidSynthLibrary;
+
+// The small General MIDI soundfont Debian installs with FluidSynth (package timgm6mb-soundfont),
+// named explicitly: the system-wide default may point at a 148 MB font when another package is
+// installed, which costs a second at start-up and a lot of memory for the same tunes.
+inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// One synthesiser for the whole run, made when the first track opens: its SoundFont is read
+// once, and the next track starts as soon as the one before has played out. Each track starts
+// from the synthesiser's initial state, as on a synthesiser of its own. Only one music device
+// may play on an SdlAudio at a time: a second throws std::logic_error.
+//
+// Position and Length count whole tracks: the length is always 1 and the position becomes 1
+// only when the open track has played to its end (after its notice has been delivered), so a
+// stop, a close or nothing open never look like a track that played out.
+//
+// A track's end is told when the device has played the track's own length (from its ticks and
+// tempo): the synthesiser itself reports the end only seconds later, after its notes have faded
+// completely, which would leave the music silent. Its last notes ring on until the next track
+// starts.
+class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
+ public:
+  // Notices go through `post_to_ui`, which is also called on the audio thread with the audio
+  // device locked: it must only queue the work.
+  SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string sound_font = kDefaultSoundFont);
+  ~SdlMusicDevice() override;
+  SdlMusicDevice(const SdlMusicDevice&) = delete;
+  SdlMusicDevice& operator=(const SdlMusicDevice&) = delete;
+
+  void Open(const std::string& path) override;
+  void Play() override;
+  void Stop() override;
+  void Close() override;
+  void Rewind() override;
+  bool IsPlaying() const override { return active_playback_.load() != 0; }
+  std::int64_t Position() const override { return played_out_ ? 1 : 0; }
+  std::int64_t Length() const override { return 1; }
+
+ private:
+  bool Render(std::int16_t* block, int frames) override;
+  void MakeSynthesiser();
+  // With the audio device locked: the open track from its first note, as `playback`.
+  void StartFromTop(std::uint64_t playback);
+  // With the audio device locked: silence at once, and no track loaded in the sequencer.
+  void Halt();
+  void PostNotice(std::uint64_t playback, bool played_out);
+
+  SdlAudio& audio_;
+  PostToUi post_to_ui_;
+  const std::string sound_font_;
+  const FluidSynthLibrary* fluid_ = nullptr;
+  _fluid_hashtable_t* settings_ = nullptr;
+  _fluid_synth_t* synth_ = nullptr;
+
+  // The open track, played from memory: the package's storage is not read again.
+  bool open_ = false;
+  std::vector<std::uint8_t> music_data_;
+  // Frames the open track plays before its end is told; -1 when unknown (the sequencer's own
+  // end tells it then).
+  std::int64_t track_frames_ = -1;
+  bool paused_ = false;  // stopped part-way: Play goes on from there
+  bool played_out_ = false;
+
+  // Used by the audio thread, changed only with the device locked.
+  _fluid_player_t* player_ = nullptr;  // the sequencer of the track that sounds
+  bool sounding_ = false;              // false while paused or silent: nothing is rendered
+  std::int64_t frames_left_ = -1;
+
+  // The playback under way (0: none). Whoever takes it, the audio thread at the track's end or
+  // a stop or close on this thread, reports its end, so each end is reported exactly once.
+  std::atomic<std::uint64_t> active_playback_{0};
+  std::uint64_t next_playback_ = 1;
+  // The playback the open file last started; a notice of any other is a late one.
+  std::uint64_t last_playback_ = 0;
+
+  // Queued notices of a device that is gone are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vonkel::platform
