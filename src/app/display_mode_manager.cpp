@@ -1,9 +1,8 @@
 #include "app/display_mode_manager.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "platform/package_file.h"

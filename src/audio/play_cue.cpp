@@ -1,5 +1,7 @@
 #include "audio/play_cue.h"
 
+#include <optional>
+
 #include "platform/package_path.h"
 #include "ui/timer.h"
 

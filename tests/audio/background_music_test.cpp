@@ -149,6 +149,22 @@ TEST_F(BackgroundMusicTest, TrackThatPlayedOutIsFollowedByARandomOne) {
   EXPECT_TRUE(device_.IsPlaying());
 }
 
+TEST_F(BackgroundMusicTest, RandomTrackIsOpenedFromTheFolderFoundWhateverItsLetterCase) {
+  std::filesystem::create_directory(folder_.PathOf("Music"));
+  for (const char* name : {"Music/vonkel.mid", "Music/A.mid"}) folder_.Write(name, "MThd");
+  BackgroundMusic music(device_, folder_.PathOf("MUSIC") + platform::kPathSeparator, host_,
+                        random_);
+  random_.pick = [&music](int n) {
+    for (int slot = 1; slot <= n; ++slot) {
+      if (music.musiclist(slot) == "A.mid") return slot;
+    }
+    return 1;
+  };
+  music.PlayRandomMusic();
+  EXPECT_EQ(testing::AsTheFileSystemCompares(device_.open_file()),
+            testing::AsTheFileSystemCompares(folder_.PathOf("Music/A.mid")));
+}
+
 TEST_F(BackgroundMusicTest, TheTrackThatEndedMayBeDrawnAgain) {
   AddTracks({"vonkel.mid", "a.mid"});
   music_.StartFirstTrack();
