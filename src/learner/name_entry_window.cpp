@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/product.h"
 #include "audio/play_cue.h"
 #include "learner/student_database.h"
 #include "platform/package_path.h"
@@ -70,7 +69,7 @@ NameEntryWindow::NameEntryWindow(ui::Application& app, MenuLink menu,
       prompt_player(wave_output),
       menu_(std::move(menu)),
       desktop_(desktop) {
-  SetCaption(app::kApplicationTitle);
+  SetCaption(app.title);
   SetFormBounds(kWindowBounds);
   double_buffered = true;
   BuildControls();

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/folders.h"
+#include "learner/documents_folder.h"
 #include "learner/register_file.h"
 #include "learner/register_scan.h"
 #include "learner/register_update.h"
@@ -15,7 +15,7 @@ constexpr std::uint64_t kRecordSize = record_layout::kRecordSize;
 }  // namespace
 
 std::string RegisterPath() {
-  return platform::ResolveCase(app::GetDocumentsFolder() + std::string(kRegisterFileName));
+  return platform::ResolveCase(GetDocumentsFolder() + std::string(kRegisterFileName));
 }
 
 std::uint16_t FindStudent(std::string_view name, std::string_view secondkey,

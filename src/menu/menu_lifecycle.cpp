@@ -1,6 +1,7 @@
 // Start-up, activation and shutdown of the menu window.
 
 #include "app/folders.h"
+#include "learner/documents_folder.h"
 #include "menu/menu_window.h"
 #include "platform/package_path.h"
 #include "ui/application.h"
@@ -9,7 +10,7 @@ namespace vonkel::menu {
 
 void MenuWindow::StartUp() {
   volume_control_running_ = false;
-  folders_.docfolder = app::GetDocumentsFolder(services_.system);
+  folders_.docfolder = learner::GetDocumentsFolder(services_.system);
   app::SetPackageFolders(folders_, app::AppFolderFrom(services_.system));
 
   taskbar_ = services_.desktop.FindTaskbarWindow();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/folders.h"
+#include "learner/documents_folder.h"
 #include "platform/win32/win32_program_file.h"
 #include "platform/win32/windows_headers.h"
 
@@ -51,7 +51,7 @@ TEST(Win32SystemInfoTest, FoldersAreTheWindowsAndSystemFolders) {
 TEST(Win32SystemInfoTest, DocumentsFolderIsUnderAllUsersProfile) {
   const std::string profile = "C:\\ProgramData";
   SetEnvironmentVariableA("ALLUSERSPROFILE", profile.c_str());
-  const std::string documents = app::GetDocumentsFolder(Win32SystemInfo());
+  const std::string documents = learner::GetDocumentsFolder(Win32SystemInfo());
   EXPECT_EQ(documents, "c:\\programdata\\documents\\");
   EXPECT_NE(GetFileAttributesA(documents.c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -60,7 +60,7 @@ TEST(Win32SystemInfoTest, WithoutAllUsersProfileTheSystemFolderServes) {
   char saved[1024] = {};
   const DWORD length = GetEnvironmentVariableA("ALLUSERSPROFILE", saved, sizeof saved);
   SetEnvironmentVariableA("ALLUSERSPROFILE", nullptr);
-  const std::string documents = app::GetDocumentsFolder(Win32SystemInfo());
+  const std::string documents = learner::GetDocumentsFolder(Win32SystemInfo());
   if (length > 0) SetEnvironmentVariableA("ALLUSERSPROFILE", saved);
   EXPECT_EQ(documents, Win32SystemInfo().SystemFolder() + "\\");
 }

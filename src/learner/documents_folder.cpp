@@ -1,0 +1,47 @@
+#include "learner/documents_folder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/package_path.h"
+
+namespace vonkel::learner {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view kProfileKey = "allusersprofile=";
+constexpr size_t kMaxProfileLength = 1000;
+}  // namespace
+
+std::string GetDocumentsFolder() {
+  return GetDocumentsFolder(platform::CurrentSystemInfo());
+}
+
+std::string GetDocumentsFolder(const platform::SystemInfo& system) {
+  // The first entry that contains the key anywhere wins, also one whose name merely ends
+  // in it; its value is taken lower-cased, as the shared register has always been found.
+  std::string candidate;
+  for (const std::string& entry : system.EnvironmentBlock()) {
+    const std::string lower = platform::AsciiLower(entry);
+    const size_t at = lower.find(kProfileKey);
+    if (at != std::string::npos) {
+      candidate = lower.substr(at + kProfileKey.size(), kMaxProfileLength);
+      break;
+    }
+  }
+  if (candidate.empty()) return platform::WithTrailingSeparator(system.SystemFolder());
+
+  const std::string documents =
+      platform::WithTrailingSeparator(candidate) + "documents" + platform::kPathSeparator;
+  if (!platform::FindPackageEntry(documents, platform::EntryKind::kFolder)) {
+    std::error_code error;
+    // One level only: the profile folder itself must already exist.
+    const std::string target = platform::ResolveCase(documents);
+    if (!fs::create_directory(target, error) || error) {
+      return platform::WithTrailingSeparator(system.CurrentDirectory());
+    }
+  }
+  return documents;
+}
+
+}  // namespace vonkel::learner
