@@ -8,6 +8,7 @@
 #include <string>
 
 #include "farewell/farewell_test_support.h"
+#include "platform/package_path.h"
 #include "support/headless_app.h"
 #include "ui/application.h"
 
@@ -238,7 +239,9 @@ TEST_P(FarewellDamagedPicture, LoadingThrowsNamingTheFile) {
     FAIL() << "no error for a damaged " << c.damaged_file;
   } catch (const std::runtime_error& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find(f.package.PathOf(c.damaged_file)), std::string::npos) << message;
+    EXPECT_NE(message.find(platform::NativeName(f.package.PathOf(c.damaged_file))),
+              std::string::npos)
+        << message;
   }
 }
 

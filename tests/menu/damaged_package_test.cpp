@@ -226,8 +226,9 @@ TEST_P(DamagedPackageTest, VisitEndsWithOnlyTheMessagesMeantForIt) {
     EXPECT_EQ(shown[0].kind, c.expected.kind);
     std::string text = c.expected.text;
     if (const auto at = text.find('@'); at != std::string::npos) {
+      // Named as the menu found it: with this system's separators throughout.
       text =
-          text.substr(0, at) + package_.string() + platform::NativeName("/" + text.substr(at + 1));
+          text.substr(0, at) + platform::NativeName(package_.string() + "/" + text.substr(at + 1));
     }
     EXPECT_TRUE(shown[0].text.starts_with(text)) << shown[0].text;
   }
