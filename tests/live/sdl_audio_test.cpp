@@ -37,8 +37,8 @@ constexpr auto kGiveUpAfter = std::chrono::seconds(30);
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The program's own SoundFont is large and slow to load; tests of the device's behaviour use
-// the small General MIDI font installed with the mixer's packages when it is there.
+// The small General MIDI font of Debian's timgm6mb-soundfont package, which the program uses
+// too; tests of the device's behaviour name it here, apart from the program's constant.
 std::string QuickSoundFont() {
   const std::string small = "/usr/share/sounds/sf2/TimGM6mb.sf2";
   return fs::exists(small) ? small : std::string(kDefaultSoundFont);
