@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/sdl/sdl_audio.h"
+// Builds also in a tree from before the music device had a header of its own, for "before".
 #if __has_include("platform/sdl/sdl_music_device.h")
 #include "platform/sdl/sdl_music_device.h"
 #endif

@@ -145,14 +145,14 @@ SdlAudio::Lock::~Lock() {
 
 std::shared_ptr<const DeviceSamples> DecodeWave(const std::vector<std::uint8_t>& wave_file) {
   if (wave_file.empty()) return nullptr;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wave_format{};
   Uint8* decoded = nullptr;
   Uint32 decoded_bytes = 0;
   SDL_RWops* source = SDL_RWFromConstMem(wave_file.data(), static_cast<int>(wave_file.size()));
-  if (SDL_LoadWAV_RW(source, 1, &spec, &decoded, &decoded_bytes) == nullptr) return nullptr;
+  if (SDL_LoadWAV_RW(source, 1, &wave_format, &decoded, &decoded_bytes) == nullptr) return nullptr;
   SDL_AudioCVT conversion;
-  const int built = SDL_BuildAudioCVT(&conversion, spec.format, spec.channels, spec.freq,
-                                      AUDIO_S16SYS, kSoundChannels, kSoundRate);
+  const int built = SDL_BuildAudioCVT(&conversion, wave_format.format, wave_format.channels,
+                                      wave_format.freq, AUDIO_S16SYS, kSoundChannels, kSoundRate);
   if (built < 0) {
     SDL_FreeWAV(decoded);
     return nullptr;

@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,6 @@
 #endif
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -31,12 +30,9 @@ SdlMusicDevice::~SdlMusicDevice() {
 
 void SdlMusicDevice::MakeSynthesiser() {
   if (synth_ != nullptr) return;
-  // FluidSynth plays silence rather than fail when its SoundFont is missing.
-  if (!std::ifstream(sound_font_, std::ios::binary)) {
-    throw std::runtime_error("Cannot open the SoundFont " + sound_font_);
-  }
   fluid_ = &LoadFluidSynth();
-  settings_ = fluid_->new_settings();
+  // Kept after a failed attempt, so that the next one does not make a second.
+  if (settings_ == nullptr) settings_ = fluid_->new_settings();
   if (settings_ == nullptr) throw std::runtime_error("Cannot set up the MIDI synthesiser");
   fluid_->settings_setnum(settings_, "synth.sample-rate", kSoundRate);
   // As loud as the music has always been played; FluidSynth's own default is far softer.
