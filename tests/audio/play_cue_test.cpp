@@ -9,22 +9,16 @@
 #include "audio/temp_folder.h"
 #include "platform/fake/fake_audio.h"
 #include "support/headless_app.h"
+#include "support/tiny_wave.h"
 #include "ui/timer.h"
 
 namespace vonkel::audio {
 namespace {
 
+using vonkel::testing::TinyWave;
+
 using audio_test::TempFolder;
 using platform::FakeWaveOutput;
-
-// A complete little RIFF WAVE file whose two samples tell the cues apart.
-std::string Wave(char sample) {
-  std::string wave(
-      "RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"
-      "data\x02\0\0\0",
-      44);
-  return wave + sample + sample;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
@@ -38,14 +32,14 @@ class PlayCueTest : public ::testing::Test {
 };
 
 TEST_F(PlayCueTest, WithoutTimerAnExistingFilePlaysAtOnce) {
-  const std::string wave = Wave('a');
+  const std::string wave = TinyWave('a');
   PlayCue(player_, folder_.Write("door.wav", wave), nullptr);
   ASSERT_EQ(output_.plays().size(), 1u);
   EXPECT_EQ(*output_.plays()[0], Bytes(wave));
 }
 
 TEST_F(PlayCueTest, NameIsMatchedWithoutRegardToCase) {
-  const std::string wave = Wave('b');
+  const std::string wave = TinyWave('b');
   folder_.Write("Language.WAV", wave);
   PlayCue(player_, folder_.PathOf("language.wav"), nullptr);
   ASSERT_EQ(output_.plays().size(), 1u);
@@ -53,7 +47,7 @@ TEST_F(PlayCueTest, NameIsMatchedWithoutRegardToCase) {
 }
 
 TEST_F(PlayCueTest, MissingFileOrFolderIsSkippedAndKeepsTheHeldSound) {
-  const std::string held = Wave('h');
+  const std::string held = TinyWave('h');
   PlayCue(player_, folder_.Write("held.wav", held), nullptr);
   std::filesystem::create_directories(folder_.PathOf("exit.wav"));
   for (const char* name : {"missing.wav", "exit.wav"}) {
@@ -84,7 +78,7 @@ class DelayedCueTest : public PlayCueTest {
 };
 
 TEST_F(DelayedCueTest, StartsTheTimerInsteadOfPlaying) {
-  const std::string wave = Wave('w');
+  const std::string wave = TinyWave('w');
   PlayCue(player_, folder_.Write("m1.wav", wave), &timer_);
   EXPECT_TRUE(timer_.enabled());
   EXPECT_TRUE(output_.plays().empty());
@@ -97,7 +91,7 @@ TEST_F(DelayedCueTest, StartsTheTimerInsteadOfPlaying) {
 }
 
 TEST_F(DelayedCueTest, SecondCueBeforeTheTickPlaysAloneOnceAtTheTimeAlreadySet) {
-  const std::string first = Wave('1'), second = Wave('2');
+  const std::string first = TinyWave('1'), second = TinyWave('2');
   PlayCue(player_, folder_.Write("m1.wav", first), &timer_);
   h_.Advance(200);
   PlayCue(player_, folder_.Write("in2.wav", second), &timer_);

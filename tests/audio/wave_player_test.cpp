@@ -10,26 +10,18 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/package_file.h"
 #include "support/odd_package_files.h"
+#include "support/tiny_wave.h"
 
 namespace vonkel::audio {
 namespace {
+
+using vonkel::testing::TinyWave;
 
 using audio_test::TempFolder;
 using platform::FakeWaveOutput;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) {
   return {text.begin(), text.end()};
-}
-
-// "RIFF", size, "WAVE", a 16-byte "fmt " chunk (PCM mono 8000 Hz 8-bit), a "data" chunk.
-std::string TinyWave(char sample) {
-  std::string wave(
-      "RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"
-      "data\x02\0\0\0",
-      44);
-  wave += sample;
-  wave += sample;
-  return wave;
 }
 
 struct RiffCase {

@@ -17,10 +17,13 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_desktop.h"
 #include "support/headless_app.h"
+#include "support/tiny_wave.h"
 #include "ui/image.h"
 
 namespace vonkel::learner {
 namespace {
+
+using vonkel::testing::TinyWave;
 
 namespace fs = std::filesystem;
 using platform::kKeyBackspace;
@@ -43,15 +46,6 @@ constexpr const char* kEnglishQuestion =
 // Screen points in the middle of the two hand buttons (the window covers the whole screen).
 constexpr ui::Point kLeftHand{483 + 23, 386 + 17};
 constexpr ui::Point kRightHand{549 + 23, 386 + 17};
-
-// A complete little RIFF WAVE file whose samples tell the prompts apart.
-std::string Wave(char sample) {
-  std::string wave(
-      "RIFF\x26\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0"
-      "data\x02\0\0\0",
-      44);
-  return wave + sample + sample;
-}
 
 // The sound output, also noting the virtual time of every play.
 class TimedWaveOutput : public platform::FakeWaveOutput {
@@ -92,8 +86,8 @@ class NameEntryWindowTest : public testing::RegisterFolderTest {
  protected:
   void SetUp() override {
     RegisterFolderTest::SetUp();
-    voices_.Write("m1.wav", Wave('w'));
-    voices_.Write("in2.wav", Wave('f'));
+    voices_.Write("m1.wav", TinyWave('w'));
+    voices_.Write("in2.wav", TinyWave('f'));
   }
 
   std::unique_ptr<NameEntryWindow> MakeForm(char language = 'A') {
