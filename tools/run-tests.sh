@@ -32,6 +32,15 @@ step() {
   if [ "$status" -ne 0 ]; then
     failed=1
     summaries+=("$name: FAILED (exit $status)${line:+ - $line}")
+    # The names of the failed tests, so that the end of the output alone tells what broke.
+    local failure
+    while IFS= read -r failure; do
+      summaries+=("  $failure")
+    done < <(tr -d '\r' <"$log" | sed -n '/The following tests FAILED:/,/^$/p' | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*//')
+    # And the first lines of what they reported.
+    while IFS= read -r failure; do
+      summaries+=("    $failure")
+    done < <(tr -d '\r' <"$log" | grep -E -A4 ': Failure$|(Thread|Address|UndefinedBehavior)Sanitizer:' | head -30)
   else
     summaries+=("$name: ${line:-passed}")
   fi
