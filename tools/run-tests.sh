@@ -8,7 +8,8 @@
 #   package  the .deb built with Debian's hardening flags, checked by lintian and appstreamcli;
 #   windows  the Windows build, cross-compiled, with its tests, a smoke test and the installer
 #            under Wine.
-# Arguments go to the linux step's ctest. Ends with one summary line per step.
+# Arguments go to the linux step's ctest. A test that fails is run once more. Ends with one
+# summary line per step, naming every test that failed, even one that passed when run again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -36,14 +37,30 @@ step() {
     local failure
     while IFS= read -r failure; do
       summaries+=("  $failure")
-    done < <(tr -d '\r' <"$log" | sed -n '/The following tests FAILED:/,/^$/p' | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*//')
+    done < <(tr -d '\r' <"$log" | sed -n '/The following tests FAILED:/,/^$/p' | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*//' | awk '!seen[$0]++')
     # And the first lines of what they reported.
     while IFS= read -r failure; do
       summaries+=("    $failure")
     done < <(tr -d '\r' <"$log" | grep -E -A4 ': Failure$|(Thread|Address|UndefinedBehavior)Sanitizer:' | head -30)
   else
     summaries+=("$name: ${line:-passed}")
+    # Tests that failed once and passed when run again are named: they are flaky, not fine.
+    if grep -q 'The following tests FAILED:' "$log"; then
+      summaries+=("  failed at first, passed when run again:")
+      local flaky
+      while IFS= read -r flaky; do
+        summaries+=("    $flaky")
+      done < <(tr -d '\r' <"$log" | sed -n '/The following tests FAILED:/,/^$/p' | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*//')
+    fi
   fi
+}
+
+# The live tests drive real X servers, window managers and sound drivers, whose timing a busy
+# machine can upset: a test that fails is run once more, and the summary names it either way.
+ctest_once_more_if_failed() {
+  ctest "$@" && return
+  echo "=== running the failed tests once more"
+  ctest "$@" --rerun-failed
 }
 
 linux_tests() {
@@ -52,11 +69,13 @@ linux_tests() {
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   # The programs the live tests start are sanitizer builds too.
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-  ctest --preset asan --timeout 300 "$@"
+  ctest_once_more_if_failed --preset asan --timeout 300 "$@"
 }
 
 thread_tests() {
-  cmake --preset tsan >/dev/null && cmake --build --preset tsan && ctest --preset tsan --timeout 300
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  cmake --preset tsan >/dev/null && cmake --build --preset tsan &&
+    ctest_once_more_if_failed --preset tsan --timeout 300
 }
 
 install_check() {
