@@ -1,5 +1,8 @@
 #include "app/program_entry.h"
 
+#include <string>
+#include <vector>
+
 #include "app/product.h"
 #include "menu/menu_window.h"
 #include "platform/watched_call.h"
@@ -23,6 +26,11 @@ void RequestMainWindowClose(ui::Application& app) {
   // A package file being read or looked up for the window's thread (stalled storage) would hold
   // the close up: the call gives up, and the window thread takes the close request next.
   platform::GiveUpWatchedCalls();
+}
+
+std::unique_ptr<ui::ArtworkDecodedAhead> DecodeFirstScreenAhead() {
+  return std::make_unique<ui::ArtworkDecodedAhead>(
+      std::vector<std::string>{menu::kFirstScreenArtwork});
 }
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,

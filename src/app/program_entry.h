@@ -1,12 +1,14 @@
 #pragma once
 // The program entry, on whatever platform it is given.
 
+#include <memory>
 #include <string>
 
 #include "app/services.h"
 #include "platform/desktop.h"
 #include "platform/video.h"
 #include "ui/application.h"
+#include "ui/artwork_ahead.h"
 
 namespace vonkel::app {
 
@@ -19,6 +21,10 @@ void DefineHandCursor(platform::VideoDriver& video);
 // changes on the way out. For the system's requests to end the program; a request that comes
 // while the menu is still starting closes it as soon as its window exists.
 void RequestMainWindowClose(ui::Application& app);
+
+// Starts decoding the pictures of the menu's first screen on a thread of their own, so that
+// they are ready when it is first painted; they are let go when the result ends.
+std::unique_ptr<ui::ArtworkDecodedAhead> DecodeFirstScreenAhead();
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,
                    const std::string& program_file_name);

@@ -54,7 +54,7 @@ ui::FadingButton* MakeFadingButton(ui::Control* parent, const char* name, ui::Re
 }  // namespace
 
 void MenuWindow::BuildControls() {
-  background_ = MakePicture(this, "background", {0, 0, 800, 600}, true, "menu_door_closed");
+  background_ = MakePicture(this, "background", {0, 0, 800, 600}, true, kFirstScreenArtwork);
   background_->autosize = true;
   background_->on_mouse_move = [this](int, int) { PointerOverBackground(); };
 

@@ -20,6 +20,9 @@
 
 namespace vonkel::menu {
 
+// The built-in picture that fills the first screen: the closed door.
+inline constexpr const char* kFirstScreenArtwork = "menu_door_closed";
+
 class MenuWindow : public ui::Form, private audio::MusicHost {
  public:
   MenuWindow(ui::Application& app, app::Services& services);

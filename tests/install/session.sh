@@ -97,6 +97,19 @@ while IFS='|' read -r name path close; do
     fail "$name: left running: $(pgrep -u "$user" -l | tr '\n' ' ')"
   ! menu_window || fail "$name: the menu's window is still there"
   pkill -KILL -u "$user" 2>/dev/null || true
+  # The Compose table Xlib parsed at the first start is kept for the next ones, private to the
+  # user, and read rather than written again.
+  compose_caches=("$home"/.cache/vonkel/compose/*)
+  if [ "${#compose_caches[@]}" -ne 1 ] || [ ! -f "${compose_caches[0]}" ]; then
+    fail "$name: no single Compose cache in $home/.cache/vonkel/compose: ${compose_caches[*]}"
+  else
+    cache_state="$(stat -c '%U %a %i %Y' "${compose_caches[0]}")"
+    [ "${cache_state%% *}" = "$user" ] && [ "$(echo "$cache_state" | cut -d' ' -f2)" = 600 ] ||
+      fail "$name: the Compose cache is not the user's alone: $cache_state"
+    [ -z "${first_cache_state:-}" ] || [ "$cache_state" = "$first_cache_state" ] ||
+      fail "$name: the Compose cache was written again: $first_cache_state, now $cache_state"
+    first_cache_state="$cache_state"
+  fi
 done <<CASES
 menu closed, with openbox|/usr/local/bin:/usr/bin:/bin|menu
 session ended by the display manager|/usr/local/bin:/usr/bin:/bin|session

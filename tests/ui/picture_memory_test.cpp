@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "support/headless_app.h"
 #include "ui/artwork.h"
+#include "ui/artwork_ahead.h"
+#include "ui/fading_button.h"
 #include "ui/form.h"
 #include "ui/image.h"
-#include "ui/fading_button.h"
 #include "ui/picture.h"
 
 namespace vonkel::ui {
@@ -124,6 +127,26 @@ TEST_F(PictureMemoryTest, PicturesMadeInMemoryKeepTheirPixels) {
   EXPECT_NE(image->PixelsIfDecoded(), nullptr);
   EXPECT_EQ(image->at(1, 0), kWhite);
   EXPECT_THROW(Image(2, 2, std::vector<Color>{kRed}), std::invalid_argument);
+}
+
+// The first screen's picture is decoded on a thread of its own before anyone draws it, kept
+// until the screen has been painted, and drawn the same; an unknown name is only skipped.
+TEST_F(PictureMemoryTest, PictureDecodedAheadIsReadyForItsFirstPaintingAndLetGoAfter) {
+  const ImagePtr image = Artwork(kSmall);
+  {
+    const ArtworkDecodedAhead ahead({"no such picture", kSmall});
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (image->PixelsIfDecoded() == nullptr) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "never decoded ahead";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    first_->SetPicture(image);
+    EXPECT_EQ(Render().pixels(), Expected(kSmall, {0, 0, 100, 100}).pixels());
+    first_->Hide();
+    Render();
+    EXPECT_NE(image->PixelsIfDecoded(), nullptr) << "held while the ahead-decoding lives";
+  }
+  EXPECT_EQ(image->PixelsIfDecoded(), nullptr) << "kept after it ended";
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ int Run(platform::X11DesktopGuardian* guardian) {
   platform::InstallSystemInfo(system);
   try {
     platform::SteadyClock clock;
+    // Decoded on the other core while the window system starts.
+    std::unique_ptr<ui::ArtworkDecodedAhead> first_screen = DecodeFirstScreenAhead();
     platform::SdlVideo video(/*headless_allowed=*/HeadlessDriverAsked());
     // After SDL, which puts in handlers of its own: no X error may end the program.
     platform::InstallX11ErrorPolicy();
@@ -69,8 +71,12 @@ int Run(platform::X11DesktopGuardian* guardian) {
     DefineHandCursor(video);
     platform::DeferredSdlAudio sound(
         [&app](std::function<void()> work) { app.Post(std::move(work)); });
-    // The sound device starts once the first picture is on the screen.
-    app.Post([&sound] { sound.Open(); });
+    // The sound device starts once the first picture is on the screen; the pictures decoded
+    // ahead are then held by the controls that show them.
+    app.Post([&sound, &first_screen] {
+      first_screen.reset();
+      sound.Open();
+    });
     audio::ClockSeededRandom random;
     platform::PosixProcessLauncher launcher;
     Services services{desktop,  *system, sound.wave_output(), sound.music(), random,

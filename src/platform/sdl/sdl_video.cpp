@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sdl_compose_cache.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_window_connection.h"
 
@@ -28,6 +29,8 @@ SdlVideo::SdlVideo(bool headless_allowed) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL tries the session bus once, while the video starts; without one it gives up quickly.
   const NoSessionBusAutolaunch no_bus_autolaunch;
+  // The input method opens while the video starts: it finds the Compose table parsed before.
+  const ComposeCachePointer compose_cache;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("Cannot open the display: ") + SDL_GetError());
   }

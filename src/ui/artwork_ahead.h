@@ -1,0 +1,32 @@
+#pragma once
+// Built-in pictures decoded ahead, on a thread of their own: a picture the first screen shows
+// is decoded on another core while the window system starts, and is ready when that screen is
+// painted.
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/image.h"
+
+namespace vonkel::ui {
+
+class ArtworkDecodedAhead {
+ public:
+  // Starts decoding the named built-in pictures. A name that cannot be decoded is skipped: the
+  // screen that shows it reports it as it would have without this.
+  explicit ArtworkDecodedAhead(std::vector<std::string> names);
+  // Waits for the decoding to end and lets the pictures go: from then on they stay decoded only
+  // while a control holds them.
+  ~ArtworkDecodedAhead();
+  ArtworkDecodedAhead(const ArtworkDecodedAhead&) = delete;
+  ArtworkDecodedAhead& operator=(const ArtworkDecodedAhead&) = delete;
+
+ private:
+  // Filled by the thread alone; let go after it has been joined.
+  std::vector<ImagePtr> images_;
+  std::vector<SharedPixels> pixels_;
+  std::thread thread_;
+};
+
+}  // namespace vonkel::ui
