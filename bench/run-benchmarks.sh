@@ -43,7 +43,18 @@ work="$(mktemp -d)"
 read -r display pids < <(tools/xsession/start-virtual-desktop.sh)
 # shellcheck disable=SC2086
 trap 'tools/xsession/stop-virtual-desktop.sh $pids; rm -rf "$work"' EXIT
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy ALLUSERSPROFILE="$work"
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy ALLUSERSPROFILE="$work/shared"
+mkdir -p "$work/shared"
+# Children start the menu under their own accounts, never as root, and Xlib keeps its per-user
+# caches only for such an account: run as root, every program measured runs as nobody.
+as_pupil=()
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  chown nobody "$work/shared"
+  install -d -o nobody -m 700 "$work/home"
+  as_pupil=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups
+    env HOME="$work/home")
+fi
 # A plain desktop colour, so that any first picture counts as a change.
 xsetroot -solid '#336699'
 
@@ -78,7 +89,7 @@ first_frame() {
   local folder="$1" x="$2" y="$3" i pid ms
   shift 3
   for i in $(seq 1 "$starts"); do
-    read -r pid ms _ < <(cd "$folder" && "$probe" "$x" "$y" -- "$@")
+    read -r pid ms _ < <(cd "$folder" && "$probe" "$x" "$y" -- "${as_pupil[@]}" "$@")
     stop "$pid"
     sleep 0.5
     echo "$ms"
@@ -89,7 +100,8 @@ first_frame() {
 # per-thread CPU lines of $idle_seconds at the door.
 door_visit() {
   local folder="$1" binary="$2" pid frame door rss hwm
-  read -r pid frame door < <(cd "$folder" && "$probe" 400 300 --change 395 250 -- "$binary")
+  read -r pid frame door < <(cd "$folder" && "$probe" 400 300 --change 395 250 -- \
+    "${as_pupil[@]}" "$binary")
   sleep 2
   rss=$(status_kb "$pid" VmRSS)
   hwm=$(status_kb "$pid" VmHWM)
@@ -101,7 +113,7 @@ door_visit() {
 
 echo "measuring (about $((4 * idle_seconds / 60 + 2)) minutes)..." >&2
 xlogo_frame=$(first_frame "$root" 20 20 xlogo -geometry 800x600+0+0)
-read -r xlogo_pid _ < <("$probe" 20 20 -- xlogo -geometry 800x600+0+0)
+read -r xlogo_pid _ < <("$probe" 20 20 -- "${as_pupil[@]}" xlogo -geometry 800x600+0+0)
 sleep 2
 xlogo_rss=$(status_kb "$xlogo_pid" VmRSS)
 xlogo_cpu=$(thread_cpu "$xlogo_pid" 10 | awk '{t += $2} END {printf "%.3f", t}')
