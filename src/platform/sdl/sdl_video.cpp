@@ -130,9 +130,14 @@ void SdlVideo::Present(WindowId window, const PixelView& picture,
   if (w == nullptr) return;
   SDL_Surface* surface = SDL_GetWindowSurface(w);
   if (surface == nullptr) return;
+  // A window has no use for alpha: where its pixels are laid out as ours, without it, the
+  // picture is read as having none, and SDL copies rows rather than converting each pixel.
+  const Uint32 format = surface->format->format == SDL_PIXELFORMAT_RGB888
+                            ? SDL_PIXELFORMAT_RGB888
+                            : SDL_PIXELFORMAT_ARGB8888;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint32_t*>(picture.pixels), picture.width, picture.height, 32,
-      picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+      picture.width * 4, format);
   if (source == nullptr) return;
   SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   std::vector<SDL_Rect> rects;
