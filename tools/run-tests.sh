@@ -2,7 +2,8 @@
 # Installs what is missing and runs every test, in five steps:
 #   linux    the build with AddressSanitizer and UndefinedBehaviorSanitizer: the headless tests,
 #            and the live ones that start their own X servers and write their sound to files;
-#   threads  the timer, sound, process and package-file tests again, built with ThreadSanitizer;
+#   threads  the timer, sound, process, package-file and picture tests again, built with
+#            ThreadSanitizer;
 #   install  `cmake --install` into a temporary folder, the layout it leaves, and the desktop
 #            session started from it as an ordinary user;
 #   package  the .deb built with Debian's hardening flags, checked by lintian and appstreamcli;
