@@ -77,7 +77,7 @@ TEST_P(ComposeCacheTest, NamesAPrivateFolderOnlyWhereXlibUsesItAndPutsTheEnviron
       ASSERT_EQ(stat(folder.c_str(), &info), 0);
       EXPECT_TRUE(S_ISDIR(info.st_mode));
       EXPECT_EQ(info.st_mode & 022, 0u) << "Xlib refuses a folder others can write to";
-      // What was made is the user's alone: the table tells what the user has typed with.
+      // What was made is the user's alone, as Xlib wants its cache folders.
       for (fs::path made = folder; made != root_; made = made.parent_path()) {
         ASSERT_EQ(stat(made.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 077, 0u) << made;
