@@ -135,9 +135,9 @@ void SdlVideo::Present(WindowId window, const PixelView& picture,
   const Uint32 format = surface->format->format == SDL_PIXELFORMAT_RGB888
                             ? SDL_PIXELFORMAT_RGB888
                             : SDL_PIXELFORMAT_ARGB8888;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint32_t*>(picture.pixels), picture.width, picture.height, 32,
-      picture.width * 4, format);
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.pixels), picture.width,
+                                         picture.height, 32, picture.width * 4, format);
   if (source == nullptr) return;
   SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   std::vector<SDL_Rect> rects;
