@@ -86,9 +86,9 @@ thread_cpu() {
 
 # First frames: $starts starts of each program, one after the other; prints the median (ms).
 first_frame() {
-  local folder="$1" x="$2" y="$3" i pid ms
+  local folder="$1" x="$2" y="$3" pid ms
   shift 3
-  for i in $(seq 1 "$starts"); do
+  for _ in $(seq 1 "$starts"); do
     read -r pid ms _ < <(cd "$folder" && "$probe" "$x" "$y" -- "${as_pupil[@]}" "$@")
     stop "$pid"
     sleep 0.5
@@ -119,7 +119,7 @@ xlogo_rss=$(status_kb "$xlogo_pid" VmRSS)
 xlogo_cpu=$(thread_cpu "$xlogo_pid" 10 | awk '{t += $2} END {printf "%.3f", t}')
 stop "$xlogo_pid"
 
-declare -A frame door rss_music rss_silent hwm_silent cpu_music cpu_silent threads
+declare -A frame door rss_music rss_silent hwm_silent cpu_music cpu_silent
 for side in before after; do
   binary="$before_bin"
   [ "$side" = after ] && binary="$after_bin"
