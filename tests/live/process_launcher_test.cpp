@@ -25,6 +25,7 @@
 #include "platform/posix/posix_process_launcher.h"
 #include "platform/posix/posix_system_info.h"
 #include "support/headless_app.h"
+#include "support/scoped_environment.h"
 
 namespace vonkel::platform {
 namespace {
@@ -37,31 +38,7 @@ const std::string kStandin = std::string(VONKEL_BINARY_DIR) + "/tools/standin/vo
 const std::string kInstallScript =
     std::string(VONKEL_SOURCE_DIR) + "/tools/standin/install-standins.sh";
 
-// Sets an environment variable (or removes it, for nullptr) and puts the old value back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnvironment;
 
 // A fresh folder with a lower-case name (the register's location is read lower-cased).
 class TempFolder {

@@ -16,23 +16,15 @@
 #include <ostream>
 #include <string>
 
+#include "support/scoped_environment.h"
+
 namespace vonkel::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
-
-void SetVariable(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
+using testing::EnvironmentVariable;
+using testing::ScopedEnvironment;
 
 struct Case {
   const char* what;
@@ -50,29 +42,25 @@ void PrintTo(const Case& c, std::ostream* out) {
 class ComposeCacheTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    saved_ = Variable("XCOMPOSECACHE");
     root_ = fs::temp_directory_path() / ("vonkel-compose-" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
-  void TearDown() override {
-    SetVariable("XCOMPOSECACHE", saved_);
-    fs::remove_all(root_);
-  }
-  std::optional<std::string> saved_;
+  void TearDown() override { fs::remove_all(root_); }
+  ScopedEnvironment variable_{"XCOMPOSECACHE"};
   fs::path root_;
 };
 
 TEST_P(ComposeCacheTest, NamesAPrivateFolderOnlyWhereXlibUsesItAndPutsTheEnvironmentBack) {
   const Case& c = GetParam();
-  SetVariable("XCOMPOSECACHE", c.variable);
+  variable_.Set(c.variable);
   if (c.prepare) c.prepare(root_);
   const std::string folder = c.folder.empty() ? root_.string() : (root_ / c.folder).string();
   {
     const ComposeCachePointer pointer(folder, c.xlib_uses_cache);
     if (c.points) {
       EXPECT_EQ(pointer.folder(), folder);
-      EXPECT_EQ(Variable("XCOMPOSECACHE"), folder);
+      EXPECT_EQ(EnvironmentVariable("XCOMPOSECACHE"), folder);
       struct stat info {};
       ASSERT_EQ(stat(folder.c_str(), &info), 0);
       EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -84,10 +72,10 @@ TEST_P(ComposeCacheTest, NamesAPrivateFolderOnlyWhereXlibUsesItAndPutsTheEnviron
       }
     } else {
       EXPECT_EQ(pointer.folder(), "");
-      EXPECT_EQ(Variable("XCOMPOSECACHE"), c.variable);
+      EXPECT_EQ(EnvironmentVariable("XCOMPOSECACHE"), c.variable);
     }
   }
-  EXPECT_EQ(Variable("XCOMPOSECACHE"), c.variable);
+  EXPECT_EQ(EnvironmentVariable("XCOMPOSECACHE"), c.variable);
 }
 
 void MakeShared(const fs::path& root) {
@@ -119,20 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ComposeCacheFolderTest, LiesInTheUsersCacheFolder) {
-  const std::optional<std::string> xdg = Variable("XDG_CACHE_HOME");
-  const std::optional<std::string> home = Variable("HOME");
-  setenv("HOME", "/home/anna", 1);
-  unsetenv("XDG_CACHE_HOME");
+  ScopedEnvironment home("HOME", "/home/anna");
+  ScopedEnvironment cache("XDG_CACHE_HOME", nullptr);
   EXPECT_EQ(ComposeCacheFolder(), "/home/anna/.cache/vonkel/compose");
-  setenv("XDG_CACHE_HOME", "/var/cache/anna/", 1);
+  cache.Set("/var/cache/anna/");
   EXPECT_EQ(ComposeCacheFolder(), "/var/cache/anna/vonkel/compose");
   // A relative XDG_CACHE_HOME is invalid and ignored.
-  setenv("XDG_CACHE_HOME", "cache", 1);
+  cache.Set("cache");
   EXPECT_EQ(ComposeCacheFolder(), "/home/anna/.cache/vonkel/compose");
-  unsetenv("HOME");
+  home.Set(nullptr);
   EXPECT_EQ(ComposeCacheFolder(), "");
-  SetVariable("XDG_CACHE_HOME", xdg);
-  SetVariable("HOME", home);
 }
 
 }  // namespace

@@ -16,23 +16,15 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_environment.h"
+
 namespace vonkel::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
-
-void SetVariable(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
+using testing::EnvironmentVariable;
+using testing::ScopedEnvironment;
 
 struct Case {
   const char* what;
@@ -45,17 +37,11 @@ struct Case {
 class SessionBusTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    saved_address_ = Variable("DBUS_SESSION_BUS_ADDRESS");
-    saved_runtime_ = Variable("XDG_RUNTIME_DIR");
-    saved_path_ = Variable("PATH");
     folder_ = fs::temp_directory_path() / ("vonkel-bus-" + std::to_string(getpid()));
     fs::create_directories(folder_);
   }
   void TearDown() override {
     if (socket_ >= 0) close(socket_);
-    SetVariable("DBUS_SESSION_BUS_ADDRESS", saved_address_);
-    SetVariable("XDG_RUNTIME_DIR", saved_runtime_);
-    SetVariable("PATH", saved_path_);
     fs::remove_all(folder_);
   }
 
@@ -79,33 +65,34 @@ class SessionBusTest : public ::testing::TestWithParam<Case> {
 
   fs::path folder_;
   int socket_ = -1;
-  std::optional<std::string> saved_address_;
-  std::optional<std::string> saved_runtime_;
-  std::optional<std::string> saved_path_;
+  // Each case sets them; they are put back after it.
+  ScopedEnvironment address_{"DBUS_SESSION_BUS_ADDRESS"};
+  ScopedEnvironment runtime_{"XDG_RUNTIME_DIR"};
+  ScopedEnvironment path_{"PATH"};
 };
 
 TEST_P(SessionBusTest, StandsInOnlyWithoutAnyBusAndPutsTheEnvironmentBack) {
   const Case& c = GetParam();
-  SetVariable("DBUS_SESSION_BUS_ADDRESS", c.address);
-  SetVariable("XDG_RUNTIME_DIR", folder_.string());
+  address_.Set(c.address);
+  runtime_.Set(folder_.c_str());
   if (c.bus_socket) ListenOnBusSocket();
   const fs::path on_path = folder_ / "bin";
   fs::create_directories(on_path);
-  SetVariable("PATH", on_path.string() + ":/nonexistent");
+  path_.Set((on_path.string() + ":/nonexistent").c_str());
   std::string launcher = (folder_ / "no" / "dbus-launch").string();
   if (c.launcher == Case::kInOwnFolder) launcher = InstallLauncher(folder_);
   if (c.launcher == Case::kOnPath) InstallLauncher(on_path);
   {
     const NoSessionBusAutolaunch guard(launcher);
     if (c.stands_in) {
-      EXPECT_EQ(Variable("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/dev/null");
+      EXPECT_EQ(EnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/dev/null");
       EXPECT_EQ(guard.stand_in(), "unix:path=/dev/null");
     } else {
-      EXPECT_EQ(Variable("DBUS_SESSION_BUS_ADDRESS"), c.address);
+      EXPECT_EQ(EnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), c.address);
       EXPECT_EQ(guard.stand_in(), "");
     }
   }
-  EXPECT_EQ(Variable("DBUS_SESSION_BUS_ADDRESS"), c.address);
+  EXPECT_EQ(EnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), c.address);
 }
 
 INSTANTIATE_TEST_SUITE_P(
