@@ -34,26 +34,30 @@ step() {
   if [ "$status" -ne 0 ]; then
     failed=1
     summaries+=("$name: FAILED (exit $status)${line:+ - $line}")
-    # The names of the failed tests, so that the end of the output alone tells what broke.
-    local failure
-    while IFS= read -r failure; do
-      summaries+=("  $failure")
-    done < <(tr -d '\r' <"$log" | sed -n '/The following tests FAILED:/,/^$/p' | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*//' | awk '!seen[$0]++')
-    # And the first lines of what they reported.
-    while IFS= read -r failure; do
-      summaries+=("    $failure")
+    # The names of the failed tests, so that the end of the output alone tells what broke, and
+    # the first lines of what they reported.
+    local entry
+    while IFS= read -r entry; do summaries+=("  $entry"); done < <(failed_tests "$log")
+    while IFS= read -r entry; do
+      summaries+=("    $entry")
     done < <(tr -d '\r' <"$log" | grep -E -A4 ': Failure$|(Thread|Address|UndefinedBehavior)Sanitizer:' | head -30)
   else
     summaries+=("$name: ${line:-passed}")
     # Tests that failed once and passed when run again are named: they are flaky, not fine.
-    if grep -q 'The following tests FAILED:' "$log"; then
+    local flaky
+    flaky="$(failed_tests "$log")"
+    if [ -n "$flaky" ]; then
       summaries+=("  failed at first, passed when run again:")
-      local flaky
-      while IFS= read -r flaky; do
-        summaries+=("    $flaky")
-      done < <(tr -d '\r' <"$log" | sed -n '/The following tests FAILED:/,/^$/p' | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*//')
+      while IFS= read -r entry; do summaries+=("    $entry"); done <<<"$flaky"
     fi
   fi
+}
+
+# The tests ctest listed as failed in log $1, each once: "NUMBER - NAME (HOW)" lines; nothing,
+# and success, when none failed.
+failed_tests() {
+  tr -d '\r' <"$1" | sed -n '/The following tests FAILED:/,/^$/p' |
+    { grep -E '^\s+[0-9]+ - ' || true; } | sed 's/^\s*//' | awk '!seen[$0]++'
 }
 
 # The live tests drive real X servers, window managers and sound drivers, whose timing a busy
