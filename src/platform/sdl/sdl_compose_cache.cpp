@@ -12,17 +12,23 @@ namespace {
 
 constexpr const char* kCacheVariable = "XCOMPOSECACHE";
 
-// Makes each missing folder of `path` private to the user. True when `path` ends up a folder
-// that Xlib accepts: the user's own, writable by nobody else.
+// True when `path` is a folder that Xlib accepts: the user's own, writable by nobody else.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 022) == 0;
+}
+
+// Makes each missing folder of `path` private to the user; after the first start only the one
+// look at the folder itself is left.
 bool MakePrivateFolder(const std::string& path) {
+  if (IsPrivateFolder(path)) return true;
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-         (info.st_mode & 022) == 0;
+  return IsPrivateFolder(path);
 }
 
 }  // namespace
