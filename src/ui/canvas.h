@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_memory.h"
 #include "ui/color.h"
 #include "ui/geometry.h"
 #include "ui/image.h"
 
 namespace vonkel::ui {
+
+// The pixels of a canvas, in memory meant for whole frames.
+using CanvasPixels = std::vector<Color, platform::FrameAllocator<Color>>;
 
 class Canvas {
  public:
@@ -17,7 +21,7 @@ class Canvas {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<Color>& pixels() const { return pixels_; }
+  const CanvasPixels& pixels() const { return pixels_; }
   Color at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   void Resize(int width, int height, Color fill = kBlack);
 
@@ -46,7 +50,7 @@ class Canvas {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color> pixels_;
+  CanvasPixels pixels_;
   std::vector<SharedPixels>* keeper_ = nullptr;
 };
 

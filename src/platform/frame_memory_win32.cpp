@@ -1,0 +1,16 @@
+#include <new>
+
+#include "platform/frame_memory.h"
+
+namespace vonkel::platform {
+
+// Large pages on Windows need a privilege a child's account does not have: the heap it is.
+void* AllocateFrameMemory(std::size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void FreeFrameMemory(void* memory, std::size_t) {
+  ::operator delete(memory);
+}
+
+}  // namespace vonkel::platform
