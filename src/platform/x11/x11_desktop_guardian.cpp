@@ -1,6 +1,7 @@
 #include "platform/x11/x11_desktop_guardian.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -19,12 +20,16 @@ namespace {
 constexpr char kTakenOver = 'A';
 constexpr char kModeSwitched = 'M';
 constexpr char kEndedNormally = 'E';
+// What the watcher tells the program once it has recorded the display.
+constexpr char kRecorded = 'R';
+
+// Longest the program waits for the watcher to record the display before changing it.
+constexpr int kRecordWaitMs = 5000;
 
 // Longest the watcher may take to put the desktop back, against a server that hangs.
 constexpr unsigned kRestoreLimitSeconds = 20;
 
-[[noreturn]] void RunWatcher(int channel, long owner, const std::string& display_name,
-                             const DesktopAtStart& start) {
+[[noreturn]] void RunWatcher(int channel, long owner, const std::string& display_name) {
   prctl(PR_SET_NAME, "vonkel-guardian");
   // A terminal's Ctrl+C and hang-up reach the whole process group; the program closes itself
   // on them, and the watcher must stay to see how it went.
@@ -38,6 +43,16 @@ constexpr unsigned kRestoreLimitSeconds = 20;
     if (null_fd > STDERR_FILENO) close(null_fd);
   }
   InstallX11ErrorPolicy();
+  // Recorded here, while the program starts on: it waits for the word only before it changes
+  // anything. Without a display there is nothing to guard.
+  DesktopAtStart start;
+  {
+    XRandrDisplay display(display_name);
+    if (!display.connected()) _exit(0);
+    start.mode = display.CurrentMode();
+    start.values = display.CurrentValues();
+  }
+  [[maybe_unused]] ssize_t sent = send(channel, &kRecorded, 1, MSG_NOSIGNAL);
   bool took_over = false, switched = false, ended_normally = false;
   for (;;) {
     char news[64];
@@ -73,13 +88,6 @@ void RestoreDesktopOf(const std::string& display_name, long owner, bool took_ove
 }
 
 std::unique_ptr<X11DesktopGuardian> X11DesktopGuardian::Start(const std::string& display_name) {
-  DesktopAtStart start;
-  {
-    XRandrDisplay display(display_name);
-    if (!display.connected()) return nullptr;
-    start.mode = display.CurrentMode();
-    start.values = display.CurrentValues();
-  }
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
   const long owner = getpid();
@@ -94,7 +102,7 @@ std::unique_ptr<X11DesktopGuardian> X11DesktopGuardian::Start(const std::string&
     // Nothing else of the program stays open in the watcher.
     close_range(STDERR_FILENO + 1, static_cast<unsigned>(ends[1]) - 1, 0);
     close_range(static_cast<unsigned>(ends[1]) + 1, ~0U, 0);
-    RunWatcher(ends[1], owner, display_name, start);
+    RunWatcher(ends[1], owner, display_name);
   }
   close(ends[1]);
   return std::unique_ptr<X11DesktopGuardian>(new X11DesktopGuardian(ends[0], pid));
@@ -104,7 +112,24 @@ X11DesktopGuardian::~X11DesktopGuardian() {
   close(channel_);
 }
 
+bool X11DesktopGuardian::WatcherHasRecorded() {
+  if (!recorded_known_) {
+    recorded_known_ = true;
+    pollfd channel{channel_, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = poll(&channel, 1, kRecordWaitMs);
+    } while (ready < 0 && errno == EINTR);
+    char word = 0;
+    // Nothing within the limit, or the watcher gone (no display): the program runs unguarded.
+    recorded_ = ready > 0 && recv(channel_, &word, 1, 0) == 1 && word == kRecorded;
+  }
+  return recorded_;
+}
+
 void X11DesktopGuardian::Tell(char news) {
+  // A change waits until the watcher knows what to put back.
+  if (!WatcherHasRecorded()) return;
   // A watcher that is gone must not take the program along (no SIGPIPE).
   [[maybe_unused]] ssize_t sent = send(channel_, &news, 1, MSG_NOSIGNAL);
 }
@@ -122,6 +147,8 @@ void X11DesktopGuardian::DisplayModeSwitched() {
 }
 
 void X11DesktopGuardian::EndedNormally() {
+  // Nothing told, nothing to put back: the watcher need not be waited for.
+  if (!recorded_known_) return;
   Tell(kEndedNormally);
 }
 

@@ -28,8 +28,9 @@ void RestoreDesktopOf(const std::string& display_name, long owner, bool took_ove
 
 class X11DesktopGuardian {
  public:
-  // Records the display's mode and forks the watcher. Call while the process still has a
-  // single thread. nullptr when the watcher cannot be made (the program runs unguarded).
+  // Forks the watcher, which records the display's mode while the program goes on. Call while
+  // the process still has a single thread. nullptr when the watcher cannot be made; a watcher
+  // that cannot reach the display ends, and the program then runs unguarded.
   static std::unique_ptr<X11DesktopGuardian> Start(const std::string& display_name = "");
   // The watcher learns that the program ended; it restores unless EndedNormally came first.
   ~X11DesktopGuardian();
@@ -47,12 +48,16 @@ class X11DesktopGuardian {
 
  private:
   X11DesktopGuardian(int channel, pid_t watcher) : channel_(channel), watcher_(watcher) {}
+  // Waits, the first time, until the watcher has recorded the display; false when it could not.
+  bool WatcherHasRecorded();
   void Tell(char news);
 
   int channel_;
   pid_t watcher_;
   bool taken_over_told_ = false;
   bool switch_told_ = false;
+  bool recorded_known_ = false;
+  bool recorded_ = false;
 };
 
 }  // namespace vonkel::platform
