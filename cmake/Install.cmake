@@ -180,7 +180,7 @@ else()
 endif()
 # The music is played with this SoundFont, read at run time; the volume button starts pavucontrol.
 # FluidSynth is loaded only when the music first plays, so dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfluidsynth3, timgm6mb-soundfont")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libfluidsynth3, timgm6mb-soundfont")
 # A message box for vonkel-start's errors; a window manager for the desktop session; Wine for
 # a package's activity programs made for Windows.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol, zenity | x11-utils")

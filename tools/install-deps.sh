@@ -11,13 +11,13 @@ purpose="${1:-all}"
 # Building the menu, the stand-in and the register tool.
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
-  libsdl2-dev libfluidsynth-dev libstb-dev libx11-dev libxrandr-dev
+  libsdl2-dev libfluidsynth-dev libstb-dev libx11-dev libxrandr-dev libxcursor-dev
   librsvg2-bin fonts-sil-andika fonts-liberation2 fontconfig
 )
 # The demo package's media, the menu's SoundFont, and the virtual desktop the demo drives
 # when there is no display.
 DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont
-  xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils)
+  xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils x11-xkb-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-apps
   xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev
   lintian appstream man-db binutils

@@ -1,4 +1,5 @@
-// The program entry on Linux: SDL for the windows, Xlib for the desktop, POSIX for the rest.
+// The program entry on Linux: Xlib for the windows and the desktop, SDL for the sound, POSIX for
+// the rest.
 
 #include <malloc.h>
 
@@ -18,25 +19,16 @@
 #include "platform/posix/posix_volume_control.h"
 #include "platform/posix/signal_watcher.h"
 #include "platform/sdl/sdl_deferred_audio.h"
-#include "platform/sdl/sdl_video.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_desktop_guardian.h"
 #include "platform/x11/x11_error_policy.h"
 #include "platform/x11/x11_instance_guard.h"
+#include "platform/x11/x11_video.h"
 #include "platform/x11/xrandr_display.h"
 #include "ui/application.h"
 
 namespace vonkel::app {
 namespace {
-
-// SDL falls back to a driver without a screen when there is no display; the menu would then
-// run unseen. Only a test that asks for such a driver gets one.
-bool HeadlessDriverAsked() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver == nullptr) return false;
-  const std::string name = driver;
-  return name == "offscreen" || name == "dummy";
-}
 
 bool DisplayNamed() {
   const char* display = std::getenv("DISPLAY");
@@ -51,18 +43,19 @@ int Run(platform::X11DesktopGuardian* guardian) {
     platform::SteadyClock clock;
     // Decoded on the other core while the window system starts.
     std::unique_ptr<ui::ArtworkDecodedAhead> first_screen = DecodeFirstScreenAhead();
-    platform::SdlVideo video(/*headless_allowed=*/HeadlessDriverAsked());
-    // After SDL, which puts in handlers of its own: no X error may end the program.
+    // Before the first window: no X error may end the program.
     platform::InstallX11ErrorPolicy();
+    platform::X11Video video;
     ui::Application app(video, clock);
     signals.SetHandler([&app](int) { RequestMainWindowClose(app); });
-    platform::XRandrDisplay display;
+    // The services of the window thread share its connection to the server.
+    platform::XRandrDisplay display(video.connection());
     video.set_live_screen_bounds([&display]() -> std::optional<platform::PixelRect> {
       std::optional<platform::ScreenArea> area = display.ScreenAreaNow();
       if (!area || area->width <= 0 || area->height <= 0) return std::nullopt;
       return platform::PixelRect{area->left, area->top, area->width, area->height};
     });
-    platform::X11Desktop desktop;
+    platform::X11Desktop desktop(video.connection());
     platform::X11InstanceGuard guard;
     if (guardian != nullptr) {
       desktop.set_before_change([guardian] { guardian->DesktopTakenOver(); });
@@ -101,7 +94,7 @@ int RunProgram() {
   // costs no memory; glibc would otherwise raise this bound to the largest buffer freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-  if (!DisplayNamed() && !HeadlessDriverAsked()) {
+  if (!DisplayNamed()) {
     std::fputs("vonkel: no display to show the menu on (DISPLAY is not set)\n", stderr);
     return 1;
   }

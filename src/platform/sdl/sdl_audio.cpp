@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/sdl/sdl_audio_library.h"
+
 namespace vonkel::platform {
 namespace {
 
@@ -25,8 +27,16 @@ SdlAudio::~SdlAudio() {
 }
 
 bool SdlAudio::OpenDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    open_error_ = SDL_GetError();
+  if (sdl_ == nullptr) {
+    try {
+      sdl_ = &LoadSdlAudio();
+    } catch (const std::exception& error) {
+      open_error_ = error.what();
+      return false;
+    }
+  }
+  if (sdl_->init_subsystem(SDL_INIT_AUDIO) != 0) {
+    open_error_ = sdl_->get_error();
     return false;
   }
   SDL_AudioSpec wanted{};
@@ -39,24 +49,24 @@ bool SdlAudio::OpenDevice() {
   quiet_frames_ = 0;
   close_asked_ = false;
   // No change allowed: SDL converts, so the mixing below always sees the same format.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  device_ = sdl_->open_audio_device(nullptr, 0, &wanted, nullptr, 0);
   if (device_ == 0) {
-    open_error_ = SDL_GetError();
+    open_error_ = sdl_->get_error();
     if (open_error_.empty()) open_error_ = "No audio device could be opened";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->quit_subsystem(SDL_INIT_AUDIO);
     return false;
   }
   open_error_.clear();
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_->pause_audio_device(device_, 0);
   return true;
 }
 
 void SdlAudio::CloseDevice() {
   if (device_ == 0) return;
   // Waits for the audio thread to end: no block is being mixed once it returns.
-  SDL_CloseAudioDevice(device_);
+  sdl_->close_audio_device(device_);
   device_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_->quit_subsystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudio::Wake() {
@@ -113,9 +123,10 @@ void SdlAudio::Mix(std::int16_t* block, int frames) {
   if (cue_ != nullptr) {
     // Added on top of the music, clipped, as a second voice of the same output.
     const std::size_t count = std::min(block_samples, cue_->size() - cue_position_);
-    SDL_MixAudioFormat(reinterpret_cast<Uint8*>(block),
-                       reinterpret_cast<const Uint8*>(cue_->data() + cue_position_), AUDIO_S16SYS,
-                       static_cast<Uint32>(count * sizeof(std::int16_t)), SDL_MIX_MAXVOLUME);
+    sdl_->mix_audio_format(reinterpret_cast<Uint8*>(block),
+                           reinterpret_cast<const Uint8*>(cue_->data() + cue_position_),
+                           AUDIO_S16SYS, static_cast<Uint32>(count * sizeof(std::int16_t)),
+                           SDL_MIX_MAXVOLUME);
     cue_position_ += count;
     if (cue_position_ >= cue_->size()) cue_.reset();
     sounding = true;
@@ -133,38 +144,44 @@ void SdlAudio::Mix(std::int16_t* block, int frames) {
   });
 }
 
-SdlAudio::Lock::Lock(SdlAudio& audio) : device_(audio.device_) {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
+SdlAudio::Lock::Lock(SdlAudio& audio) : sdl_(audio.sdl_), device_(audio.device_) {
+  if (device_ != 0) sdl_->lock_audio_device(device_);
 }
 
 SdlAudio::Lock::~Lock() {
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+  if (device_ != 0) sdl_->unlock_audio_device(device_);
 }
 
 // --- SdlWaveOutput ---
 
 std::shared_ptr<const DeviceSamples> DecodeWave(const std::vector<std::uint8_t>& wave_file) {
   if (wave_file.empty()) return nullptr;
+  const SdlAudioLibrary* sdl = nullptr;
+  try {
+    sdl = &LoadSdlAudio();
+  } catch (const std::exception&) {
+    return nullptr;  // without SDL there is no sound to play it on either
+  }
   SDL_AudioSpec wave_format{};
   Uint8* decoded = nullptr;
   Uint32 decoded_bytes = 0;
-  SDL_RWops* source = SDL_RWFromConstMem(wave_file.data(), static_cast<int>(wave_file.size()));
-  if (SDL_LoadWAV_RW(source, 1, &wave_format, &decoded, &decoded_bytes) == nullptr) return nullptr;
+  SDL_RWops* source = sdl->rw_from_const_mem(wave_file.data(), static_cast<int>(wave_file.size()));
+  if (sdl->load_wav_rw(source, 1, &wave_format, &decoded, &decoded_bytes) == nullptr) return nullptr;
   SDL_AudioCVT conversion;
-  const int built = SDL_BuildAudioCVT(&conversion, wave_format.format, wave_format.channels,
+  const int built = sdl->build_audio_cvt(&conversion, wave_format.format, wave_format.channels,
                                       wave_format.freq, AUDIO_S16SYS, kSoundChannels, kSoundRate);
   if (built < 0) {
-    SDL_FreeWAV(decoded);
+    sdl->free_wav(decoded);
     return nullptr;
   }
   std::vector<Uint8> buffer(static_cast<std::size_t>(decoded_bytes) *
                             static_cast<std::size_t>(std::max(conversion.len_mult, 1)));
   std::memcpy(buffer.data(), decoded, decoded_bytes);
-  SDL_FreeWAV(decoded);
+  sdl->free_wav(decoded);
   conversion.buf = buffer.data();
   conversion.len = static_cast<int>(decoded_bytes);
   conversion.len_cvt = conversion.len;
-  if (built > 0 && SDL_ConvertAudio(&conversion) != 0) return nullptr;
+  if (built > 0 && sdl->convert_audio(&conversion) != 0) return nullptr;
   // Whole frames only.
   const std::size_t samples =
       static_cast<std::size_t>(conversion.len_cvt) / kSoundFrameBytes * kSoundChannels;

@@ -16,6 +16,8 @@
 
 namespace vonkel::platform {
 
+struct SdlAudioLibrary;
+
 // The device's format, fixed: SDL converts to whatever the hardware takes.
 inline constexpr int kSoundRate = 44100;
 inline constexpr int kSoundChannels = 2;
@@ -70,6 +72,7 @@ class SdlAudio {
     Lock& operator=(const Lock&) = delete;
 
    private:
+    const SdlAudioLibrary* sdl_;
     SDL_AudioDeviceID device_;
   };
 
@@ -84,6 +87,8 @@ class SdlAudio {
   const std::int64_t quiet_frames_before_close_;
   bool usable_ = false;
   std::string open_error_;
+  // Loaded when the device first opens.
+  const SdlAudioLibrary* sdl_ = nullptr;
   SDL_AudioDeviceID device_ = 0;
 
   // Touched by the audio thread with the device locked.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_compose_cache.h"
+#include "platform/x11/x11_compose_cache.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_window_connection.h"
 

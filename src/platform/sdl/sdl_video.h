@@ -1,5 +1,6 @@
 #pragma once
 // The window system through SDL2: borderless windows painted from the compositor's pictures.
+// The stand-in activity program uses it; the menu itself has its own Xlib windows.
 
 #include <SDL.h>
 

@@ -25,10 +25,12 @@ constexpr std::chrono::milliseconds kMappingRetryDelay{20};
 X11Desktop::X11Desktop(const std::string& display_name)
     : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())) {}
 
+X11Desktop::X11Desktop(Display* connection) : display_(connection), owns_connection_(false) {}
+
 X11Desktop::~X11Desktop() {
   panel_watcher_.reset();
   hot_key_.reset();
-  if (display_ != nullptr) XCloseDisplay(display_);
+  if (display_ != nullptr && owns_connection_) XCloseDisplay(display_);
 }
 
 TaskbarHandle X11Desktop::FindTaskbarWindow() {

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop take-over on an X server: panels hidden, pointer buttons swapped for every
-// client, Ctrl+Alt+Z grabbed. Uses a connection of its own, apart from the window's.
+// client, Ctrl+Alt+Z grabbed. Uses a connection of its own, or the windows' connection on the
+// thread that uses that.
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@ class X11Desktop : public Desktop {
   // Connects to `display_name`, or to $DISPLAY when it is empty. Without a server every
   // operation does nothing.
   explicit X11Desktop(const std::string& display_name = "");
+  // Uses `connection`, which stays its owner's and must outlive this; only from the thread
+  // that uses the connection otherwise. Opening a connection costs every start a few
+  // milliseconds.
+  explicit X11Desktop(_XDisplay* connection);
   ~X11Desktop() override;
   X11Desktop(const X11Desktop&) = delete;
   X11Desktop& operator=(const X11Desktop&) = delete;
@@ -58,6 +63,7 @@ class X11Desktop : public Desktop {
   void MapDocks(bool visible);
 
   _XDisplay* display_;
+  bool owns_connection_ = true;
   std::vector<unsigned long> docks_;
   bool docks_hidden_ = false;
   std::unique_ptr<X11HotKeyGrab> hot_key_;

@@ -217,6 +217,14 @@ XRandrDisplay::XRandrDisplay(const std::string& display_name,
                              std::optional<ScreenPoint> window_point)
     : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())),
       window_point_(window_point) {
+  FindRandr();
+}
+
+XRandrDisplay::XRandrDisplay(XDisplay* connection) : display_(connection), owns_connection_(false) {
+  FindRandr();
+}
+
+void XRandrDisplay::FindRandr() {
   if (display_ == nullptr) return;
   int event_base, error_base, major = 0, minor = 0;
   has_randr_ = XRRQueryExtension(display_, &event_base, &error_base) &&
@@ -225,7 +233,7 @@ XRandrDisplay::XRandrDisplay(const std::string& display_name,
 }
 
 XRandrDisplay::~XRandrDisplay() {
-  if (display_ != nullptr) XCloseDisplay(display_);
+  if (display_ != nullptr && owns_connection_) XCloseDisplay(display_);
 }
 
 DisplayValues XRandrDisplay::CurrentValues() {

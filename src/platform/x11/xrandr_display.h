@@ -29,6 +29,9 @@ class XRandrDisplay : public Display {
   // XRandR 1.3) the values are zero, there are no modes and Apply fails.
   explicit XRandrDisplay(const std::string& display_name = "",
                          std::optional<ScreenPoint> window_point = std::nullopt);
+  // Uses `connection`, which stays its owner's and must outlive this; only from the thread
+  // that uses the connection otherwise.
+  explicit XRandrDisplay(_XDisplay* connection);
   ~XRandrDisplay() override;
   XRandrDisplay(const XRandrDisplay&) = delete;
   XRandrDisplay& operator=(const XRandrDisplay&) = delete;
@@ -52,7 +55,10 @@ class XRandrDisplay : public Display {
   }
 
  private:
+  // Looks for XRandR 1.3 on the connection.
+  void FindRandr();
   _XDisplay* display_ = nullptr;
+  bool owns_connection_ = true;
   bool has_randr_ = false;
   std::optional<ScreenPoint> window_point_;
   std::function<void()> before_apply_;

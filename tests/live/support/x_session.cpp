@@ -196,7 +196,7 @@ XSession::XSession(XSessionOptions options) {
   }
   folder_ = folder_template;
   log_file_ = folder_ + "/session.log";
-  bool started = StartServer(options.dummy_xorg) &&
+  bool started = StartServer(options) &&
                  (!(options.window_manager || options.panel) || StartWindowManager()) &&
                  (!options.panel || StartPanel());
   if (!started) error_ += "\n--- session log ---\n" + ReadFile(log_file_);
@@ -274,10 +274,12 @@ pid_t XSession::Spawn(const std::vector<std::string>& argv, int stdout_fd, int e
   _exit(127);
 }
 
-std::vector<std::string> XSession::ServerCommand(bool dummy_xorg, const std::string& display) {
+std::vector<std::string> XSession::ServerCommand(const XSessionOptions& options,
+                                                 const std::string& display) {
   // -displayfd: the server writes its display number once it accepts connections.
-  if (!dummy_xorg) {
-    return {"Xvfb",     display,     "-screen", "0",          "800x600x24",
+  if (!options.dummy_xorg) {
+    const std::string screen = "800x600x" + std::to_string(options.depth);
+    return {"Xvfb",     display,     "-screen", "0",          screen,
             "-noreset", "-nolisten", "tcp",     "-displayfd", "3"};
   }
   return {"Xorg", "-config",  folder_ + "/xorg.conf", "-noreset",   "-nolisten",
@@ -285,7 +287,8 @@ std::vector<std::string> XSession::ServerCommand(bool dummy_xorg, const std::str
           display};
 }
 
-bool XSession::StartServer(bool dummy_xorg) {
+bool XSession::StartServer(const XSessionOptions& options) {
+  const bool dummy_xorg = options.dummy_xorg;
   const char* server = dummy_xorg ? "Xorg" : "Xvfb";
   if (!MissingPrograms({server}).empty()) {
     error_ = std::string(server) + " is not installed";
@@ -307,7 +310,7 @@ bool XSession::StartServer(bool dummy_xorg) {
       return false;
     }
     display_ = ":" + name;
-    pid_t pid = Spawn(ServerCommand(dummy_xorg, display_), -1, ready[1]);
+    pid_t pid = Spawn(ServerCommand(options, display_), -1, ready[1]);
     close(ready[1]);
     std::string answer;
     Clock::time_point deadline = Clock::now() + kStartTimeout;

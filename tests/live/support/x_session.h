@@ -24,6 +24,8 @@ struct XSessionOptions {
   // Xorg with the dummy driver (root only) at 1024x768, offering 800x600 too, instead of Xvfb
   // at 800x600, for display-mode switches.
   bool dummy_xorg = false;
+  // Bits per pixel of Xvfb's screen: 24, or 16 for the old 16-bit colour modes.
+  int depth = 24;
 };
 
 struct CommandResult {
@@ -90,8 +92,9 @@ class XSession {
     std::string output_file;
   };
 
-  bool StartServer(bool dummy_xorg);
-  std::vector<std::string> ServerCommand(bool dummy_xorg, const std::string& display);
+  bool StartServer(const XSessionOptions& options);
+  std::vector<std::string> ServerCommand(const XSessionOptions& options,
+                                         const std::string& display);
   bool StartWindowManager();
   bool StartPanel();
   pid_t Spawn(const std::vector<std::string>& argv, int stdout_fd, int extra_fd);

@@ -1,5 +1,5 @@
 #pragma once
-// While SDL's video starts, Xlib opens its input method and reads the locale's whole Compose
+// When the window system starts, Xlib opens its input method and reads the locale's whole Compose
 // table: thousands of dead-key sequences (the name entry needs them for ê, ë, ô), over ten
 // milliseconds of every start. Xlib can keep the parsed table in a cache folder of the user's
 // and map it in at the next start, but only in a folder it is told of: this names one.

@@ -1,7 +1,7 @@
 // Xlib is pointed at the menu's Compose cache folder only where it would use it, the folder is
 // private to the user, and the environment is as it was once the video has started.
 
-#include "platform/sdl/sdl_compose_cache.h"
+#include "platform/x11/x11_compose_cache.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_compose_cache.h"
+#include "platform/x11/x11_compose_cache.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "live/support/x_session.h"
 #include "platform/clock.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/x11/x11_video.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
@@ -23,7 +25,9 @@ namespace {
 
 constexpr int kBoxes = 300;
 
-TEST(SdlWakeTest, PostsFromAnotherThreadWhileMessageBoxesOpenAndClose) {
+// The menu's own windows, and SDL's for the stand-in activity program.
+void PostFromAnotherThreadWhileMessageBoxesOpenAndClose(
+    const std::function<std::unique_ptr<VideoDriver>()>& open_video) {
   if (std::string missing = live::XSession::MissingPrograms({"Xvfb", "openbox"});
       !missing.empty()) {
     GTEST_SKIP() << "not installed: " << missing;
@@ -35,9 +39,9 @@ TEST(SdlWakeTest, PostsFromAnotherThreadWhileMessageBoxesOpenAndClose) {
       {
         setenv("DISPLAY", x.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        SdlVideo video;
+        std::unique_ptr<VideoDriver> video = open_video();
         SteadyClock clock;
-        ui::Application app(video, clock);
+        ui::Application app(*video, clock);
         app.title = "Wake test";
         ui::Form main(app, "main");
         main.SetFormBounds({0, 0, 320, 240});
@@ -74,6 +78,14 @@ TEST(SdlWakeTest, PostsFromAnotherThreadWhileMessageBoxesOpenAndClose) {
         std::_Exit(answered && ran > 0 ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST(VideoWakeTest, X11WindowsWakeWhileMessageBoxesOpenAndClose) {
+  PostFromAnotherThreadWhileMessageBoxesOpenAndClose([] { return std::make_unique<X11Video>(); });
+}
+
+TEST(VideoWakeTest, SdlWindowsWakeWhileMessageBoxesOpenAndClose) {
+  PostFromAnotherThreadWhileMessageBoxesOpenAndClose([] { return std::make_unique<SdlVideo>(); });
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// What X input events mean to the window layer: keys, modifiers, double clicks and typed text.
+// Pure functions of the event's fields, so they are tested without a server.
+
+#include <X11/X.h>
+// X.h names a size query CursorShape; the program's pointer shapes go by that name.
+#undef CursorShape
+
+#include <string>
+
+namespace vonkel::platform {
+
+// The program's key code (platform::KeyCode, letters and digits as their ASCII codes) for a
+// keysym; 0 for a key the program does not look at.
+int KeyCodeOfKeysym(KeySym keysym);
+
+// Shift, Ctrl and Alt of an X event's modifier state, as platform::Modifier bits.
+unsigned ModifiersOfState(unsigned state);
+
+// The text a key press typed, as it should reach the window: empty when it typed only control
+// characters (Ctrl combinations, Backspace, Enter, Escape, Tab), which arrive as keys instead.
+std::string TypedText(const std::string& looked_up);
+
+// Counts the presses of a double click: a press of the same button soon after the last one,
+// near where it was, is the next click of it.
+class ClickCounter {
+ public:
+  static constexpr Time kDoubleClickMs = 500;
+  static constexpr int kDoubleClickRadius = 32;
+
+  // The click count of this press: 1 for a new click, 2 for the second of a double click ...
+  int Press(int button, Time time, int x, int y);
+
+ private:
+  int button_ = 0;
+  Time time_ = 0;
+  int x_ = 0, y_ = 0;
+  int count_ = 0;
+};
+
+}  // namespace vonkel::platform

@@ -1,0 +1,645 @@
+#include "platform/x11/x11_video.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/x11/x11_compose_cache.h"
+#include "platform/x11/x11_error_trap.h"
+
+namespace vonkel::platform {
+namespace {
+
+// A window manager that never maps a window must not hold the program up for longer.
+constexpr std::chrono::milliseconds kMapWait{2000};
+
+constexpr std::array kAtomNames = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "_NET_WM_PING",
+    "WM_STATE",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_WM_NAME",
+    "UTF8_STRING",
+    "_NET_WM_PID",
+    "_MOTIF_WM_HINTS",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+};
+
+// The hints that ask the window manager for no frame and no title bar.
+struct MotifHints {
+  unsigned long flags = 2;  // the decorations field is set
+  unsigned long functions = 0;
+  unsigned long decorations = 0;
+  long input_mode = 0;
+  unsigned long status = 0;
+};
+
+constexpr unsigned long kBitsOfRed = 0xFF0000, kBitsOfGreen = 0x00FF00, kBitsOfBlue = 0x0000FF;
+
+bool ServerStoresPixelsIn32Bits(Display* display, int depth) {
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    if (formats[i].depth == depth) found = formats[i].bits_per_pixel == 32;
+  }
+  if (formats != nullptr) XFree(formats);
+  return found;
+}
+
+// The visual's pixel value for a picture pixel, for visuals that lay pixels out otherwise
+// (16-bit colour, say).
+unsigned long PixelValueFor(const Visual* visual, std::uint32_t argb) {
+  const auto scale = [](unsigned value, unsigned long mask) -> unsigned long {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    return (static_cast<unsigned long>(value >> (8 - std::min(bits, 8))) << shift) & mask;
+  };
+  return scale((argb >> 16) & 0xFF, visual->red_mask) |
+         scale((argb >> 8) & 0xFF, visual->green_mask) | scale(argb & 0xFF, visual->blue_mask);
+}
+
+PixelRect Clipped(const PixelRect& part, const PixelView& picture) {
+  const int left = std::max(part.left, 0), top = std::max(part.top, 0);
+  const int right = std::min(part.left + part.width, picture.width);
+  const int bottom = std::min(part.top + part.height, picture.height);
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+}  // namespace
+
+struct X11Video::Atoms {
+  std::array<Atom, kAtomNames.size()> values{};
+  Atom wm_protocols() const { return values[0]; }
+  Atom wm_delete_window() const { return values[1]; }
+  Atom net_wm_ping() const { return values[2]; }
+  Atom wm_state() const { return values[3]; }
+  Atom net_wm_state() const { return values[4]; }
+  Atom net_wm_state_hidden() const { return values[5]; }
+  Atom net_active_window() const { return values[6]; }
+  Atom net_wm_name() const { return values[7]; }
+  Atom utf8_string() const { return values[8]; }
+  Atom net_wm_pid() const { return values[9]; }
+  Atom motif_wm_hints() const { return values[10]; }
+  Atom net_wm_window_type() const { return values[11]; }
+  Atom net_wm_window_type_normal() const { return values[12]; }
+};
+
+X11Video::X11Video(const std::string& display_name)
+    : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())),
+      atoms_(std::make_unique<Atoms>()) {
+  if (display_ == nullptr) {
+    const char* named = display_name.empty() ? XDisplayName(nullptr) : display_name.c_str();
+    throw std::runtime_error(std::string("Cannot open the display \"") + named + "\"");
+  }
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) {
+    XCloseDisplay(display_);
+    throw std::runtime_error("Cannot make the loop's wake-up descriptor");
+  }
+  screen_ = DefaultScreen(display_);
+  visual_ = DefaultVisual(display_, screen_);
+  depth_ = DefaultDepth(display_, screen_);
+  same_pixel_layout_ = visual_->c_class == TrueColor && (depth_ == 24 || depth_ == 32) &&
+                       visual_->red_mask == kBitsOfRed && visual_->green_mask == kBitsOfGreen &&
+                       visual_->blue_mask == kBitsOfBlue &&
+                       ServerStoresPixelsIn32Bits(display_, depth_);
+  gc_ = XCreateGC(display_, RootWindow(display_, screen_), 0, nullptr);
+  XInternAtoms(display_, const_cast<char**>(kAtomNames.data()), kAtomNames.size(), False,
+               atoms_->values.data());
+  arrow_ = XCreateFontCursor(display_, XC_left_ptr);
+  OpenInputMethod();
+}
+
+X11Video::~X11Video() {
+  for (auto& [id, ours] : windows_) {
+    if (ours.input_context != nullptr) XDestroyIC(ours.input_context);
+    XDestroyWindow(display_, static_cast<Window>(id));
+  }
+  for (auto& [shape, cursor] : cursors_) XFreeCursor(display_, cursor);
+  if (arrow_ != 0) XFreeCursor(display_, arrow_);
+  if (input_method_ != nullptr) XCloseIM(input_method_);
+  XFreeGC(display_, gc_);
+  XCloseDisplay(display_);
+  close(wake_fd_);
+}
+
+void X11Video::OpenInputMethod() {
+  // The input method composes dead keys (ê, ë, ô) by the rules of the user's locale, which is
+  // only read for it: the program itself keeps the "C" locale.
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "") != nullptr && XSupportsLocale()) {
+    XSetLocaleModifiers("");
+    const ComposeCachePointer compose_cache;
+    input_method_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+}
+
+X11Video::OurWindow* X11Video::Find(WindowId window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+const X11Video::OurWindow* X11Video::Find(WindowId window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& bounds) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = None;
+  attributes.border_pixel = 0;
+  attributes.colormap = DefaultColormap(display_, screen_);
+  attributes.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          ExposureMask | StructureNotifyMask | FocusChangeMask;
+  const Window window =
+      XCreateWindow(display_, RootWindow(display_, screen_), bounds.left, bounds.top,
+                    static_cast<unsigned>(std::max(1, bounds.width)),
+                    static_cast<unsigned>(std::max(1, bounds.height)), 0, depth_, InputOutput,
+                    visual_, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+  if (window == None) throw std::runtime_error("Cannot create a window");
+
+  XClassHint class_hint{const_cast<char*>("vonkel"), const_cast<char*>("Vonkel")};
+  XWMHints wm_hints{};
+  wm_hints.flags = InputHint | StateHint;
+  wm_hints.input = True;
+  wm_hints.initial_state = NormalState;
+  XSetWMProperties(display_, window, nullptr, nullptr, nullptr, 0, nullptr, &wm_hints, &class_hint);
+  SetFixedSize(window, bounds);
+  std::array<Atom, 2> protocols{atoms_->wm_delete_window(), atoms_->net_wm_ping()};
+  XSetWMProtocols(display_, window, protocols.data(), protocols.size());
+  const long pid = getpid();
+  XChangeProperty(display_, window, atoms_->net_wm_pid(), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  MotifHints no_frame;
+  XChangeProperty(display_, window, atoms_->motif_wm_hints(), atoms_->motif_wm_hints(), 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&no_frame), 5);
+  const Atom normal = atoms_->net_wm_window_type_normal();
+  XChangeProperty(display_, window, atoms_->net_wm_window_type(), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&normal), 1);
+
+  OurWindow ours;
+  ours.bounds = bounds;
+  if (input_method_ != nullptr) {
+    ours.input_context =
+        XCreateIC(input_method_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                  window, XNFocusWindow, window, nullptr);
+  }
+  if (ours.input_context != nullptr) {
+    long filtered = 0;
+    XGetICValues(ours.input_context, XNFilterEvents, &filtered, nullptr);
+    XSelectInput(display_, window, attributes.event_mask | filtered);
+  }
+  const auto id = static_cast<WindowId>(window);
+  windows_[id] = ours;
+  SetTitle(id, title);
+  return id;
+}
+
+void X11Video::DestroyWindow(WindowId window) {
+  OurWindow* ours = Find(window);
+  if (ours == nullptr) return;
+  if (ours->input_context != nullptr) XDestroyIC(ours->input_context);
+  XDestroyWindow(display_, static_cast<Window>(window));
+  XFlush(display_);
+  windows_.erase(window);
+  // What was queued for the window is of no use to anyone now.
+  std::erase_if(queued_, [window](const Event& event) { return event.window == window; });
+}
+
+void X11Video::SetFixedSize(Window window, const PixelRect& bounds) {
+  XSizeHints size{};
+  // The program places its windows itself (centred, or over the whole screen).
+  size.flags = USPosition | PPosition | PMinSize | PMaxSize;
+  size.x = bounds.left;
+  size.y = bounds.top;
+  size.min_width = size.max_width = bounds.width;
+  size.min_height = size.max_height = bounds.height;
+  XSetWMNormalHints(display_, window, &size);
+}
+
+void X11Video::SetBounds(WindowId window, const PixelRect& bounds) {
+  OurWindow* ours = Find(window);
+  if (ours == nullptr || bounds.width <= 0 || bounds.height <= 0) return;
+  const auto x_window = static_cast<Window>(window);
+  SetFixedSize(x_window, bounds);
+  XMoveResizeWindow(display_, x_window, bounds.left, bounds.top,
+                    static_cast<unsigned>(bounds.width), static_cast<unsigned>(bounds.height));
+  ours->bounds = bounds;
+  XFlush(display_);
+}
+
+void X11Video::SetTitle(WindowId window, const std::string& title) {
+  if (Find(window) == nullptr) return;
+  const auto x_window = static_cast<Window>(window);
+  XChangeProperty(display_, x_window, atoms_->net_wm_name(), atoms_->utf8_string(), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+  // Older tools read WM_NAME, in the locale's encoding.
+  char* text = const_cast<char*>(title.c_str());
+  XTextProperty name{};
+  if (Xutf8TextListToTextProperty(display_, &text, 1, XStdICCTextStyle, &name) >= Success) {
+    XSetWMName(display_, x_window, &name);
+    XSetWMIconName(display_, x_window, &name);
+    XFree(name.value);
+  }
+  XFlush(display_);
+}
+
+void X11Video::WaitUntilMapped(Window window) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + kMapWait;
+  XEvent event;
+  auto is_map_of_window = [](Display*, XEvent* candidate, XPointer target) -> Bool {
+    return candidate->type == MapNotify &&
+           candidate->xmap.window == *reinterpret_cast<Window*>(target);
+  };
+  XFlush(display_);
+  while (!XCheckIfEvent(display_, &event, is_map_of_window, reinterpret_cast<XPointer>(&window))) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return;
+  }
+}
+
+void X11Video::Show(WindowId window, bool visible) {
+  OurWindow* ours = Find(window);
+  if (ours == nullptr) return;
+  const auto x_window = static_cast<Window>(window);
+  if (visible) {
+    if (!ours->hidden_by_us) return;
+    ours->hidden_by_us = false;
+    ours->minimized = false;
+    XMapRaised(display_, x_window);
+    XFlush(display_);
+    // The window manager shows the window while the first picture is painted; the picture waits
+    // for it there, rather than being lost on a window that is not on the screen yet.
+    ours->awaiting_map = true;
+  } else {
+    ours->hidden_by_us = true;
+    ours->awaiting_map = false;
+    XWithdrawWindow(display_, x_window, screen_);
+    XFlush(display_);
+  }
+}
+
+void X11Video::Activate(Window window) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = atoms_->net_active_window();
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = 1;  // asked by an application
+  message.xclient.data.l[1] = static_cast<long>(last_input_time_);
+  XSendEvent(display_, RootWindow(display_, screen_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
+void X11Video::Raise(WindowId window) {
+  if (Find(window) == nullptr) return;
+  const auto x_window = static_cast<Window>(window);
+  XRaiseWindow(display_, x_window);
+  Activate(x_window);
+  XFlush(display_);
+}
+
+void X11Video::Minimize(WindowId window) {
+  if (Find(window) == nullptr) return;
+  XIconifyWindow(display_, static_cast<Window>(window), screen_);
+  XFlush(display_);
+}
+
+void X11Video::Restore(WindowId window) {
+  OurWindow* ours = Find(window);
+  if (ours == nullptr) return;
+  const auto x_window = static_cast<Window>(window);
+  ours->hidden_by_us = false;
+  XMapRaised(display_, x_window);
+  Activate(x_window);
+  XFlush(display_);
+}
+
+bool X11Video::IsMinimized(WindowId window) const {
+  if (Find(window) == nullptr) return false;
+  const auto x_window = static_cast<Window>(window);
+  X11ErrorTrap trap(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(display_, x_window, atoms_->wm_state(), 0, 2, False, atoms_->wm_state(),
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    iconic = format == 32 && count >= 1 && reinterpret_cast<long*>(data)[0] == IconicState;
+  }
+  if (data != nullptr) XFree(data);
+  data = nullptr;
+  if (!iconic &&
+      XGetWindowProperty(display_, x_window, atoms_->net_wm_state(), 0, 64, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* states = reinterpret_cast<Atom*>(data);
+    iconic = std::find(states, states + count, atoms_->net_wm_state_hidden()) != states + count;
+  }
+  if (data != nullptr) XFree(data);
+  return iconic;
+}
+
+void X11Video::Present(WindowId window, const PixelView& picture,
+                       std::span<const PixelRect> parts) {
+  OurWindow* ours = Find(window);
+  if (ours == nullptr || picture.pixels == nullptr) return;
+  const auto x_window = static_cast<Window>(window);
+  if (ours->awaiting_map) {
+    WaitUntilMapped(x_window);
+    ours->awaiting_map = false;
+  }
+  if (!same_pixel_layout_) {
+    for (const PixelRect& part : parts) PutConverted(x_window, picture, Clipped(part, picture));
+    XFlush(display_);
+    return;
+  }
+  // The picture's own memory goes to the server: no copy, and nothing new to fault in.
+  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<std::uint32_t*>(picture.pixels)),
+                               static_cast<unsigned>(picture.width),
+                               static_cast<unsigned>(picture.height), 32, picture.width * 4);
+  if (image == nullptr) return;
+  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  for (const PixelRect& part : parts) {
+    const PixelRect r = Clipped(part, picture);
+    if (r.width == 0 || r.height == 0) continue;
+    XPutImage(display_, x_window, gc_, image, r.left, r.top, r.left, r.top,
+              static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+  }
+  image->data = nullptr;  // the picture is not ours to free
+  XDestroyImage(image);
+  XFlush(display_);
+}
+
+void X11Video::PutConverted(Window window, const PixelView& picture, const PixelRect& part) {
+  if (part.width == 0 || part.height == 0) return;
+  XImage* image =
+      XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                   static_cast<unsigned>(part.width), static_cast<unsigned>(part.height), 32, 0);
+  if (image == nullptr) return;
+  std::vector<char> data(static_cast<size_t>(image->bytes_per_line) *
+                         static_cast<size_t>(part.height));
+  image->data = data.data();
+  for (int y = 0; y < part.height; ++y) {
+    const std::uint32_t* row =
+        picture.pixels + static_cast<size_t>(part.top + y) * static_cast<size_t>(picture.width);
+    for (int x = 0; x < part.width; ++x) {
+      XPutPixel(image, x, y, PixelValueFor(visual_, row[part.left + x]));
+    }
+  }
+  XPutImage(display_, window, gc_, image, 0, 0, part.left, part.top,
+            static_cast<unsigned>(part.width), static_cast<unsigned>(part.height));
+  image->data = nullptr;
+  XDestroyImage(image);
+}
+
+void X11Video::SetCursor(WindowId window, CursorShape shape) {
+  if (Find(window) == nullptr) return;
+  auto it = cursors_.find(shape);
+  XDefineCursor(display_, static_cast<Window>(window), it != cursors_.end() ? it->second : arrow_);
+  XFlush(display_);
+}
+
+void X11Video::DefineCursor(CursorShape shape, const PixelView& picture, int hot_x, int hot_y) {
+  if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0) return;
+  XcursorImage* image = XcursorImageCreate(picture.width, picture.height);
+  if (image == nullptr) return;
+  image->xhot = static_cast<XcursorDim>(std::clamp(hot_x, 0, picture.width - 1));
+  image->yhot = static_cast<XcursorDim>(std::clamp(hot_y, 0, picture.height - 1));
+  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  for (size_t i = 0; i < count; ++i) {
+    // Xcursor takes colours multiplied by their alpha.
+    const std::uint32_t argb = picture.pixels[i];
+    const std::uint32_t alpha = argb >> 24;
+    const auto times_alpha = [alpha](std::uint32_t channel) { return channel * alpha / 255; };
+    image->pixels[i] = (alpha << 24) | (times_alpha((argb >> 16) & 0xFF) << 16) |
+                       (times_alpha((argb >> 8) & 0xFF) << 8) | times_alpha(argb & 0xFF);
+  }
+  const Cursor cursor = XcursorImageLoadCursor(display_, image);
+  XcursorImageDestroy(image);
+  if (cursor == 0) return;
+  if (auto it = cursors_.find(shape); it != cursors_.end()) XFreeCursor(display_, it->second);
+  cursors_[shape] = cursor;
+}
+
+PixelRect X11Video::ScreenBounds() const {
+  if (live_screen_bounds_) {
+    if (std::optional<PixelRect> live = live_screen_bounds_()) return *live;
+  }
+  return {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+}
+
+void X11Video::TranslateKeyPress(XKeyEvent& key, const OurWindow& ours) {
+  last_input_time_ = key.time;
+  const WindowId window = static_cast<WindowId>(key.window);
+  std::string looked_up(64, '\0');
+  KeySym keysym = NoSymbol;
+  if (ours.input_context != nullptr) {
+    Status status = 0;
+    int length = Xutf8LookupString(ours.input_context, &key, looked_up.data(),
+                                   static_cast<int>(looked_up.size()), &keysym, &status);
+    if (status == XBufferOverflow) {
+      looked_up.resize(static_cast<size_t>(length));
+      length =
+          Xutf8LookupString(ours.input_context, &key, looked_up.data(), length, &keysym, &status);
+    }
+    looked_up.resize(status == XLookupChars || status == XLookupBoth
+                         ? static_cast<size_t>(std::max(length, 0))
+                         : 0);
+  } else {
+    // Without an input method the key gives Latin-1, turned into UTF-8 here.
+    const int length =
+        XLookupString(&key, looked_up.data(), static_cast<int>(looked_up.size()), &keysym, nullptr);
+    std::string utf8;
+    for (int i = 0; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>(looked_up[static_cast<size_t>(i)]);
+      if (byte < 0x80) {
+        utf8.push_back(static_cast<char>(byte));
+      } else {
+        utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+        utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+      }
+    }
+    looked_up = utf8;
+  }
+  Event event;
+  event.window = window;
+  event.type = EventType::kKeyDown;
+  // The key itself, whatever Shift or the layout's levels make of it.
+  event.key = KeyCodeOfKeysym(XLookupKeysym(&key, 0));
+  event.modifiers = ModifiersOfState(key.state);
+  if (event.key != 0) queued_.push_back(event);
+  std::string text = TypedText(looked_up);
+  if (!text.empty()) {
+    Event typed;
+    typed.window = window;
+    typed.type = EventType::kTextInput;
+    typed.text = std::move(text);
+    queued_.push_back(std::move(typed));
+  }
+}
+
+void X11Video::TranslateClientMessage(const XClientMessageEvent& message) {
+  if (message.message_type != atoms_->wm_protocols() || message.format != 32) return;
+  const auto protocol = static_cast<Atom>(message.data.l[0]);
+  if (protocol == atoms_->wm_delete_window()) {
+    Event event;
+    event.type = EventType::kCloseRequest;
+    event.window = static_cast<WindowId>(message.window);
+    queued_.push_back(event);
+  } else if (protocol == atoms_->net_wm_ping()) {
+    // The window manager asks whether the program still answers: it does.
+    XEvent reply{};
+    reply.xclient = message;
+    reply.xclient.window = RootWindow(display_, screen_);
+    XSendEvent(display_, reply.xclient.window, False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+    XFlush(display_);
+  }
+}
+
+void X11Video::Translate(XEvent& x_event) {
+  // Sent to every client: the keyboard's layout or the buttons changed.
+  if (x_event.type == MappingNotify) {
+    XRefreshKeyboardMapping(&x_event.xmapping);
+    return;
+  }
+  OurWindow* ours = Find(static_cast<WindowId>(x_event.xany.window));
+  if (ours == nullptr) return;
+  Event event;
+  event.window = static_cast<WindowId>(x_event.xany.window);
+  switch (x_event.type) {
+    case KeyPress:
+      TranslateKeyPress(x_event.xkey, *ours);
+      return;
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& button = x_event.xbutton;
+      // Buttons 4 and up are the wheel's steps, which the menu does not use.
+      if (button.button < Button1 || button.button > Button3) return;
+      event.type = x_event.type == ButtonPress ? EventType::kMouseDown : EventType::kMouseUp;
+      event.x = button.x;
+      event.y = button.y;
+      event.button = static_cast<int>(button.button);
+      if (x_event.type == ButtonPress) {
+        last_input_time_ = button.time;
+        event.clicks = clicks_.Press(event.button, button.time, button.x, button.y);
+      }
+      break;
+    }
+    case MotionNotify:
+      event.type = EventType::kMouseMove;
+      event.x = x_event.xmotion.x;
+      event.y = x_event.xmotion.y;
+      break;
+    case Expose:
+      // The last of a series of exposed parts; the window is painted whole.
+      if (x_event.xexpose.count != 0) return;
+      event.type = EventType::kExposed;
+      break;
+    case ConfigureNotify: {
+      const XConfigureEvent& configure = x_event.xconfigure;
+      const bool resized =
+          configure.width != ours->bounds.width || configure.height != ours->bounds.height;
+      ours->bounds.width = configure.width;
+      ours->bounds.height = configure.height;
+      if (!resized) return;
+      event.type = EventType::kRestored;
+      break;
+    }
+    case UnmapNotify:
+      // Unmapped without our asking: the window manager minimised it.
+      if (ours->hidden_by_us || ours->minimized) return;
+      ours->minimized = true;
+      event.type = EventType::kMinimized;
+      break;
+    case MapNotify:
+      ours->awaiting_map = false;
+      if (!ours->minimized) return;
+      ours->minimized = false;
+      event.type = EventType::kRestored;
+      break;
+    case FocusIn:
+      if (ours->input_context != nullptr) XSetICFocus(ours->input_context);
+      return;
+    case FocusOut:
+      if (ours->input_context != nullptr) XUnsetICFocus(ours->input_context);
+      return;
+    case ClientMessage:
+      TranslateClientMessage(x_event.xclient);
+      return;
+    default:
+      return;
+  }
+  queued_.push_back(event);
+}
+
+bool X11Video::TakeWake() {
+  std::uint64_t count = 0;
+  return read(wake_fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+}
+
+bool X11Video::WaitEvent(Event& event, int timeout_ms) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  for (;;) {
+    // Reads what the server has sent; an event the input method takes (a dead key waiting for
+    // its letter) is its own business.
+    while (queued_.empty() && XPending(display_) > 0) {
+      XEvent x_event;
+      XNextEvent(display_, &x_event);
+      if (XFilterEvent(&x_event, None)) continue;
+      Translate(x_event);
+    }
+    if (!queued_.empty()) {
+      event = std::move(queued_.front());
+      queued_.pop_front();
+      return true;
+    }
+    if (TakeWake()) return false;
+    int left = -1;
+    if (timeout_ms >= 0) {
+      left = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now()).count());
+      if (left <= 0) return false;
+    }
+    pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
+    if (poll(watched, 2, left) < 0 && errno != EINTR) return false;
+  }
+}
+
+void X11Video::Wake() {
+  const std::uint64_t one = 1;
+  // A full counter already means "wake up"; nothing else can go wrong with an eventfd.
+  [[maybe_unused]] ssize_t written = write(wake_fd_, &one, sizeof one);
+}
+
+}  // namespace vonkel::platform

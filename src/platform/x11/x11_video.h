@@ -1,0 +1,103 @@
+#pragma once
+// The window system through Xlib: borderless windows that show the compositor's pictures, and
+// their input. A plain Xlib client starts in a fraction of the time a general window library
+// needs, which is most of what a child waits for before the first picture.
+
+#include <X11/Xlib.h>
+// X.h names a size query CursorShape; the program's pointer shapes go by that name.
+#undef CursorShape
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/video.h"
+#include "platform/x11/x11_input.h"
+
+namespace vonkel::platform {
+
+class X11Video : public VideoDriver {
+ public:
+  // Throws std::runtime_error when the display cannot be opened. The X error policy should be
+  // installed before: a window of ours may vanish at any time.
+  explicit X11Video(const std::string& display_name = "");
+  ~X11Video() override;
+  X11Video(const X11Video&) = delete;
+  X11Video& operator=(const X11Video&) = delete;
+
+  WindowId CreateWindow(const std::string& title, const PixelRect& bounds) override;
+  void DestroyWindow(WindowId window) override;
+  void SetBounds(WindowId window, const PixelRect& bounds) override;
+  void SetTitle(WindowId window, const std::string& title) override;
+  void Show(WindowId window, bool visible) override;
+  void Raise(WindowId window) override;
+  void Minimize(WindowId window) override;
+  void Restore(WindowId window) override;
+  bool IsMinimized(WindowId window) const override;
+  void Present(WindowId window, const PixelView& picture,
+               std::span<const PixelRect> parts) override;
+  void SetCursor(WindowId window, CursorShape shape) override;
+  void DefineCursor(CursorShape shape, const PixelView& picture, int hot_x, int hot_y) override;
+  PixelRect ScreenBounds() const override;
+  bool WaitEvent(Event& event, int timeout_ms) override;
+  void Wake() override;
+
+  // The connection to the server, for the desktop and display services of the window thread.
+  ::Display* connection() const { return display_; }
+
+  // Where the screen is now, read from the display itself; empty when it cannot say. Without
+  // it the screen is the size of the X screen.
+  void set_live_screen_bounds(std::function<std::optional<PixelRect>()> source) {
+    live_screen_bounds_ = std::move(source);
+  }
+
+ private:
+  struct OurWindow {
+    XIC input_context = nullptr;
+    PixelRect bounds;
+    bool hidden_by_us = true;
+    bool minimized = false;
+    // Shown, and the window manager has not put it on the screen yet.
+    bool awaiting_map = false;
+  };
+  struct Atoms;
+
+  OurWindow* Find(WindowId window);
+  const OurWindow* Find(WindowId window) const;
+  void OpenInputMethod();
+  void SetFixedSize(Window window, const PixelRect& bounds);
+  void WaitUntilMapped(Window window);
+  void Activate(Window window);
+  void PutConverted(Window window, const PixelView& picture, const PixelRect& part);
+  // Turns one X event into the window layer's events, queued in order.
+  void Translate(XEvent& event);
+  void TranslateKeyPress(XKeyEvent& key, const OurWindow& ours);
+  void TranslateClientMessage(const XClientMessageEvent& message);
+  bool TakeWake();
+
+  ::Display* display_ = nullptr;
+  int screen_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  // True when the visual lays a pixel out as the pictures do (0x00RRGGBB in 32 bits): the
+  // picture then goes to the server as it is, without a copy.
+  bool same_pixel_layout_ = false;
+  GC gc_ = nullptr;
+  XIM input_method_ = nullptr;
+  std::unique_ptr<Atoms> atoms_;
+  std::map<WindowId, OurWindow> windows_;
+  std::map<CursorShape, Cursor> cursors_;
+  Cursor arrow_ = 0;
+  std::deque<Event> queued_;
+  ClickCounter clicks_;
+  // The server time of the last key press or click: the window manager lets a window that
+  // asks for the focus with it have the focus.
+  Time last_input_time_ = CurrentTime;
+  int wake_fd_ = -1;
+  std::function<std::optional<PixelRect>()> live_screen_bounds_;
+};
+
+}  // namespace vonkel::platform

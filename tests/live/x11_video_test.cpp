@@ -1,0 +1,335 @@
+// The windows on a real X server: pictures that reach the screen, keys and typed text, and what
+// the window manager asks of the windows.
+
+// GoogleTest and the session come before Xlib, whose macros (None, IsViewable) would rename
+// parts of them.
+// clang-format off
+#include <gtest/gtest.h>
+#include "live/support/x_session.h"
+#include "platform/x11/x11_video.h"
+// clang-format on
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/scoped_environment.h"
+
+namespace vonkel::platform {
+namespace {
+
+using live::XSession;
+using live::XSessionOptions;
+
+// --- What X input means, without a server ---
+
+TEST(X11InputTest, KeysymsBecomeTheKeysTheProgramLooksAt) {
+  const struct {
+    KeySym keysym;
+    int key;
+  } cases[] = {
+      {XK_BackSpace, kKeyBackspace},
+      {XK_Tab, kKeyTab},
+      {XK_ISO_Left_Tab, kKeyTab},
+      {XK_Return, kKeyEnter},
+      {XK_KP_Enter, kKeyEnter},
+      {XK_Escape, kKeyEscape},
+      {XK_space, kKeySpace},
+      {XK_Delete, kKeyDelete},
+      {XK_Left, kKeyLeft},
+      {XK_Right, kKeyRight},
+      {XK_F4, kKeyF4},
+      {XK_a, 'A'},
+      {XK_z, 'Z'},
+      {XK_Q, 'Q'},
+      {XK_0, '0'},
+      {XK_9, '9'},
+      {XK_F5, 0},
+      {XK_ecircumflex, 0},
+      {XK_dead_circumflex, 0},
+      {XK_Shift_L, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeyCodeOfKeysym(c.keysym), c.key) << XKeysymToString(c.keysym);
+  }
+}
+
+TEST(X11InputTest, ModifiersAreShiftCtrlAndAltOnly) {
+  EXPECT_EQ(ModifiersOfState(0), 0u);
+  EXPECT_EQ(ModifiersOfState(ShiftMask | ControlMask | Mod1Mask),
+            unsigned{kModShift | kModCtrl | kModAlt});
+  // Caps Lock, Num Lock (Mod2) and the Windows key (Mod4) are no modifiers to the program.
+  EXPECT_EQ(ModifiersOfState(LockMask | Mod2Mask | Mod4Mask | ControlMask), unsigned{kModCtrl});
+}
+
+TEST(X11InputTest, TypedTextKeepsCharactersAndDropsControlCodes) {
+  const struct {
+    std::string looked_up, typed;
+  } cases[] = {
+      {"a", "a"},
+      {"\xC3\xAA", "\xC3\xAA"},  // ê
+      {"\b", ""},
+      {"\r", ""},
+      {"\x1B", ""},
+      {"\t", ""},
+      {"\x01", ""},  // Ctrl+A
+      {"\x7F", ""},
+      {" ", " "},
+      {"Zo\xC3\xAB", "Zo\xC3\xAB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TypedText(c.looked_up), c.typed) << c.looked_up;
+}
+
+TEST(X11InputTest, OnlyQuickNearPressesOfOneButtonMakeADoubleClick) {
+  const struct {
+    const char* what;
+    int button;
+    Time time;
+    int x, y;
+    int clicks;
+  } presses[] = {
+      {"first", 1, 1000, 10, 10, 1},
+      {"soon after, near", 1, 1300, 20, 15, 2},
+      {"third in the row", 1, 1600, 20, 15, 3},
+      {"too late", 1, 2200, 20, 15, 1},
+      {"other button", 3, 2300, 20, 15, 1},
+      {"first button again", 1, 2400, 20, 15, 1},
+      {"too far", 1, 2500, 60, 15, 1},
+      {"near the far one", 1, 2600, 65, 20, 2},
+      {"server time wrapped", 1, 5, 65, 20, 1},
+  };
+  ClickCounter counter;
+  for (const auto& p : presses) {
+    EXPECT_EQ(counter.Press(p.button, p.time, p.x, p.y), p.clicks) << p.what;
+  }
+}
+
+// --- On a server ---
+
+// A picture whose every pixel differs from its neighbours.
+std::vector<std::uint32_t> Pattern(int width, int height, std::uint32_t seed) {
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = 0xFF000000u | ((static_cast<std::uint32_t>(i) * 2654435761u + seed) & 0xFFFFFF);
+  }
+  return pixels;
+}
+
+class X11VideoTest : public ::testing::Test {
+ protected:
+  void StartSession(XSessionOptions options, const std::vector<std::string>& programs) {
+    std::string missing = XSession::MissingPrograms(programs);
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    session_ = std::make_unique<XSession>(options);
+    ASSERT_TRUE(session_->running()) << session_->error();
+    video_ = std::make_unique<X11Video>(session_->display());
+    looker_ = XOpenDisplay(session_->display().c_str());
+    ASSERT_NE(looker_, nullptr);
+  }
+
+  void TearDown() override {
+    if (looker_ != nullptr) XCloseDisplay(looker_);
+    video_.reset();
+  }
+
+  // The events that arrive within `time`, or until `enough` of them did.
+  std::vector<Event> EventsWithin(std::chrono::milliseconds time, size_t enough = 1000) {
+    std::vector<Event> events;
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (events.size() < enough) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      Event event;
+      if (video_->WaitEvent(event, static_cast<int>(left.count()))) events.push_back(event);
+    }
+    return events;
+  }
+
+  // The screen's pixel at (x, y), as 0xRRGGBB, read by another client.
+  std::uint32_t ScreenPixel(int x, int y) {
+    XSync(video_->connection(), False);
+    XImage* image = XGetImage(looker_, DefaultRootWindow(looker_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xDEADBEEF;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    const Visual* visual = DefaultVisual(looker_, DefaultScreen(looker_));
+    XDestroyImage(image);
+    // Back to 8 bits a channel, from however many the screen has.
+    const auto channel = [pixel](unsigned long mask) -> std::uint32_t {
+      const int shift = __builtin_ctzl(mask);
+      const int bits = __builtin_popcountl(mask);
+      const auto value = static_cast<std::uint32_t>((pixel & mask) >> shift);
+      return (value << (8 - bits)) & 0xFF;
+    };
+    return channel(visual->red_mask) << 16 | channel(visual->green_mask) << 8 |
+           channel(visual->blue_mask);
+  }
+
+  bool Viewable(WindowId window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(looker_, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  }
+
+  // Shows a window at the screen's top left corner and waits until it is exposed.
+  WindowId ShownWindow(const std::string& title, PixelRect bounds) {
+    const WindowId window = video_->CreateWindow(title, bounds);
+    video_->Show(window, true);
+    EventsWithin(std::chrono::milliseconds(500));
+    return window;
+  }
+
+  std::unique_ptr<XSession> session_;
+  std::unique_ptr<X11Video> video_;
+  ::Display* looker_ = nullptr;
+};
+
+TEST_F(X11VideoTest, PresentedPartsReachTheScreenAndNothingElseChanges) {
+  StartSession({}, {"Xvfb"});
+  constexpr int kWidth = 80, kHeight = 60;
+  const WindowId window = ShownWindow("Pictures", {0, 0, kWidth, kHeight});
+  std::vector<std::uint32_t> first = Pattern(kWidth, kHeight, 1);
+  const PixelRect whole{0, 0, kWidth, kHeight};
+  video_->Present(window, {kWidth, kHeight, first.data()}, {&whole, 1});
+  for (const auto& [x, y] : {std::pair{0, 0}, {79, 0}, {0, 59}, {79, 59}, {33, 21}}) {
+    EXPECT_EQ(ScreenPixel(x, y), first[static_cast<size_t>(y * kWidth + x)] & 0xFFFFFF)
+        << x << "," << y;
+  }
+
+  // Only the part named goes to the screen; a part reaching past the picture is cut to it.
+  std::vector<std::uint32_t> second = Pattern(kWidth, kHeight, 99);
+  const PixelRect parts[] = {{10, 10, 5, 5}, {70, 50, 40, 40}};
+  video_->Present(window, {kWidth, kHeight, second.data()}, parts);
+  EXPECT_EQ(ScreenPixel(12, 12), second[12 * kWidth + 12] & 0xFFFFFF);
+  EXPECT_EQ(ScreenPixel(79, 59), second[59 * kWidth + 79] & 0xFFFFFF);
+  EXPECT_EQ(ScreenPixel(16, 12), first[12 * kWidth + 16] & 0xFFFFFF);
+  EXPECT_EQ(ScreenPixel(69, 55), first[55 * kWidth + 69] & 0xFFFFFF);
+}
+
+TEST_F(X11VideoTest, SixteenBitScreenShowsThePictureInItsNearestColours) {
+  StartSession({.depth = 16}, {"Xvfb"});
+  ASSERT_EQ(DefaultDepth(looker_, DefaultScreen(looker_)), 16);
+  const WindowId window = ShownWindow("Pictures", {0, 0, 5, 1});
+  // Five bits of red and blue, six of green: the lower bits of a colour are dropped.
+  const std::uint32_t colours[] = {0xFFF80000, 0xFF00FC00, 0xFF0000F8, 0xFFF8FCF8, 0xFF123456};
+  const std::uint32_t shown[] = {0xF80000, 0x00FC00, 0x0000F8, 0xF8FCF8, 0x103450};
+  const PixelRect whole{0, 0, 5, 1};
+  video_->Present(window, {5, 1, colours}, {&whole, 1});
+  for (int x = 0; x < 5; ++x) {
+    EXPECT_EQ(ScreenPixel(x, 0), shown[x]) << x;
+  }
+}
+
+TEST_F(X11VideoTest, WindowSaysItsTitleProcessAndThatItWantsNoFrame) {
+  StartSession({.window_manager = true}, {"Xvfb", "openbox", "xprop"});
+  const WindowId window = ShownWindow("Vonkel \xC3\xAA", {40, 30, 200, 100});
+  ASSERT_TRUE(XSession::WaitUntil([&] {
+    return session_->ClientTitled("Vonkel \xC3\xAA") == static_cast<unsigned long>(window);
+  }));
+  EXPECT_NE(session_->Property(window, "_NET_WM_PID").find(std::to_string(getpid())),
+            std::string::npos);
+  // No frame: the window manager leaves the window where the program put it.
+  Window child = 0;
+  int x = -1, y = -1;
+  XTranslateCoordinates(looker_, window, DefaultRootWindow(looker_), 0, 0, &x, &y, &child);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 30);
+  video_->SetTitle(window, "Another");
+  EXPECT_TRUE(XSession::WaitUntil(
+      [&] { return session_->ClientTitled("Another") == static_cast<unsigned long>(window); }));
+}
+
+TEST_F(X11VideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
+  // The input method composes by the locale's rules; C.UTF-8 is on every Debian system.
+  testing::ScopedEnvironment locale("LC_ALL", "C.UTF-8");
+  StartSession({.window_manager = true}, {"Xvfb", "openbox", "xdotool", "setxkbmap"});
+  // A layout with dead keys, as Afrikaans keyboards have.
+  ASSERT_EQ(session_->Run({"setxkbmap", "-layout", "us", "-variant", "intl"}).exit_code, 0);
+  const WindowId window = ShownWindow("Keys", {0, 0, 200, 100});
+  video_->Raise(window);
+  ASSERT_EQ(
+      session_->Run({"xdotool", "search", "--name", "^Keys$", "windowfocus", "--sync"}).exit_code,
+      0);
+  ASSERT_EQ(session_->Run({"xdotool", "type", "--delay", "20", "Zo"}).exit_code, 0);
+  ASSERT_EQ(session_
+                ->Run({"xdotool", "key", "--delay", "20", "dead_circumflex", "e", "BackSpace",
+                       "ctrl+a", "Return"})
+                .exit_code,
+            0);
+  std::string text;
+  std::vector<int> keys;
+  for (const Event& event : EventsWithin(std::chrono::seconds(2), 9)) {
+    EXPECT_EQ(event.window, window);
+    if (event.type == EventType::kTextInput) text += event.text;
+    if (event.type == EventType::kKeyDown) keys.push_back(event.key);
+    if (event.type == EventType::kKeyDown && event.key == 'A') {
+      EXPECT_EQ(event.modifiers, unsigned{kModCtrl});
+    }
+  }
+  EXPECT_EQ(text, "Zo\xC3\xAA");
+  // The letter of a composed character comes from the input method, as text only.
+  EXPECT_EQ(keys, (std::vector<int>{'Z', 'O', kKeyBackspace, 'A', kKeyEnter}));
+}
+
+TEST_F(X11VideoTest, TheWindowManagersCloseMinimiseAndRestoreAreHeard) {
+  StartSession({.window_manager = true}, {"Xvfb", "openbox"});
+  const WindowId window = ShownWindow("Lifecycle", {0, 0, 200, 100});
+
+  // What the window manager sends when its close button is used.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(looker_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(looker_, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(looker_, window, False, NoEventMask, &close);
+  XFlush(looker_);
+  std::vector<Event> events = EventsWithin(std::chrono::seconds(2), 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::kCloseRequest);
+
+  video_->Minimize(window);
+  events = EventsWithin(std::chrono::seconds(2), 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::kMinimized);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return video_->IsMinimized(window); }));
+
+  video_->Restore(window);
+  bool restored = false;
+  for (const Event& event : EventsWithin(std::chrono::seconds(2))) {
+    restored |= event.type == EventType::kRestored;
+    if (restored) break;
+  }
+  EXPECT_TRUE(restored);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !video_->IsMinimized(window); }));
+  EXPECT_TRUE(Viewable(window));
+
+  // Hidden by the program itself: no minimising is reported.
+  video_->Show(window, false);
+  for (const Event& event : EventsWithin(std::chrono::milliseconds(300))) {
+    EXPECT_NE(event.type, EventType::kMinimized);
+  }
+  EXPECT_FALSE(Viewable(window));
+}
+
+TEST_F(X11VideoTest, EventsOfADestroyedWindowAreNotHandedOut) {
+  StartSession({}, {"Xvfb", "xdotool"});
+  const WindowId window = ShownWindow("Gone", {0, 0, 100, 100});
+  ASSERT_EQ(session_->Run({"xdotool", "mousemove", "50", "50", "click", "1"}).exit_code, 0);
+  XSync(video_->connection(), False);
+  video_->DestroyWindow(window);
+  for (const Event& event : EventsWithin(std::chrono::milliseconds(300))) {
+    EXPECT_NE(event.window, window);
+  }
+}
+
+}  // namespace
+}  // namespace vonkel::platform
