@@ -33,6 +33,9 @@ void WriteTrack(const fs::path& path) {
 struct NoSound {
   const char* name;
   const char* audio_driver;  // nullptr: SDL picks one itself
+  // The sound library found is no library at all (a broken installation): only the sound
+  // needs it, so the menu must start all the same.
+  bool sound_library_broken = false;
 };
 
 class MenuWithoutSoundTest : public ::testing::TestWithParam<NoSound> {};
@@ -53,6 +56,12 @@ TEST_P(MenuWithoutSoundTest, StartsWithoutAskingAndKeepsTheMusic) {
   command.push_back(GetParam().audio_driver == nullptr
                         ? std::string("--unset=SDL_AUDIODRIVER")
                         : std::string("SDL_AUDIODRIVER=") + GetParam().audio_driver);
+  if (GetParam().sound_library_broken) {
+    const fs::path libraries = fs::path(x.folder()) / "broken-libraries";
+    fs::create_directories(libraries);
+    std::ofstream(libraries / "libSDL2-2.0.so.0") << "not a library\n";
+    command.push_back("LD_LIBRARY_PATH=" + libraries.string());
+  }
   command.push_back(VONKEL_EXE);
   const pid_t menu = x.Start(command);
   ASSERT_GT(menu, 0);
@@ -73,7 +82,8 @@ TEST_P(MenuWithoutSoundTest, StartsWithoutAskingAndKeepsTheMusic) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MenuWithoutSoundTest,
                          ::testing::Values(NoSound{"driver_pointing_nowhere", "nowhere"},
-                                           NoSound{"no_sound_card", nullptr}),
+                                           NoSound{"no_sound_card", nullptr},
+                                           NoSound{"sound_library_broken", "dummy", true}),
                          [](const ::testing::TestParamInfo<NoSound>& info) {
                            return std::string(info.param.name);
                          });
