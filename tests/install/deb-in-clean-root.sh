@@ -142,6 +142,12 @@ for program in /usr/libexec/vonkel/vonkel /usr/bin/vonkel-register /usr/libexec/
   missing="$(in_root ldd "$program" | grep 'not found' || true)"
   [ -z "$missing" ] || fail "$program lacks libraries: $missing"
 done
+# The sound loads these only when it first plays, so ldd cannot vouch for them.
+known_libraries="$(in_root ldconfig -p)"
+for library in libSDL2-2.0.so.0 libfluidsynth.so.3; do
+  grep -q "$library" <<<"$known_libraries" ||
+    fail "$library, loaded for the sound, is not installed"
+done
 [ -f "$root/usr/share/sounds/sf2/TimGM6mb.sf2" ] || fail "the SoundFont was not installed"
 in_root vonkel-register --help >/dev/null || fail "vonkel-register does not run"
 mode="$(stat -c %a "$root/var/lib/vonkel" 2>/dev/null || echo none)"
