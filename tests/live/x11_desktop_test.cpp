@@ -12,35 +12,19 @@
 #include <thread>
 #include <vector>
 
+#include "live/support/live_session_test.h"
 #include "live/support/x_session.h"
 
 namespace vonkel::platform {
 namespace {
 
 using live::HexWindowId;
+using live::LiveSessionTest;
 using live::XSession;
 using live::XSessionOptions;
 
 // Nothing listens on this display number.
 constexpr const char* kNoServer = ":9999";
-
-class LiveSessionTest : public ::testing::Test {
- protected:
-  // Skips the test when a program is missing; fails it when the session cannot come up.
-  void StartSession(XSessionOptions options, const std::vector<std::string>& programs) {
-    std::string missing = XSession::MissingPrograms(programs);
-    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
-    session_ = std::make_unique<XSession>(options);
-    ASSERT_TRUE(session_->running()) << session_->error();
-  }
-
-  XSession& session() { return *session_; }
-
-  bool Run(const std::vector<std::string>& argv) { return session_->Run(argv).exit_code == 0; }
-
- private:
-  std::unique_ptr<XSession> session_;
-};
 
 // openbox with a tint2 panel along the bottom.
 class PanelTest : public LiveSessionTest {

@@ -5,6 +5,7 @@
 // parts of them.
 // clang-format off
 #include <gtest/gtest.h>
+#include "live/support/live_session_test.h"
 #include "live/support/x_session.h"
 #include "platform/x11/x11_video.h"
 // clang-format on
@@ -122,15 +123,14 @@ std::vector<std::uint32_t> Pattern(int width, int height, std::uint32_t seed) {
   return pixels;
 }
 
-class X11VideoTest : public ::testing::Test {
+class X11VideoTest : public live::LiveSessionTest {
  protected:
-  void StartSession(XSessionOptions options, const std::vector<std::string>& programs) {
-    std::string missing = XSession::MissingPrograms(programs);
-    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
-    session_ = std::make_unique<XSession>(options);
-    ASSERT_TRUE(session_->running()) << session_->error();
-    video_ = std::make_unique<X11Video>(session_->display());
-    looker_ = XOpenDisplay(session_->display().c_str());
+  // From SetUp: the session, the windows on it and a second client that looks at the screen.
+  void StartWithVideo(XSessionOptions options, const std::vector<std::string>& programs) {
+    StartSession(options, programs);
+    if (IsSkipped() || HasFatalFailure()) return;
+    video_ = std::make_unique<X11Video>(session().display());
+    looker_ = XOpenDisplay(session().display().c_str());
     ASSERT_NE(looker_, nullptr);
   }
 
@@ -186,13 +186,33 @@ class X11VideoTest : public ::testing::Test {
     return window;
   }
 
-  std::unique_ptr<XSession> session_;
+  // The input method composes by the rules of a locale that is on every Debian system.
+  testing::ScopedEnvironment locale_{"LC_ALL", "C.UTF-8"};
   std::unique_ptr<X11Video> video_;
   ::Display* looker_ = nullptr;
 };
 
-TEST_F(X11VideoTest, PresentedPartsReachTheScreenAndNothingElseChanges) {
-  StartSession({}, {"Xvfb"});
+// A bare Xvfb at 24 bits.
+class BareServerVideoTest : public X11VideoTest {
+ protected:
+  void SetUp() override { StartWithVideo({}, {"Xvfb", "xdotool"}); }
+};
+
+// Xvfb at 16 bits, as in the old 16-bit colour modes.
+class SixteenBitVideoTest : public X11VideoTest {
+ protected:
+  void SetUp() override { StartWithVideo({.depth = 16}, {"Xvfb"}); }
+};
+
+// openbox, which maps, focuses, minimises and closes windows.
+class ManagedVideoTest : public X11VideoTest {
+ protected:
+  void SetUp() override {
+    StartWithVideo({.window_manager = true}, {"Xvfb", "openbox", "xdotool", "xprop", "setxkbmap"});
+  }
+};
+
+TEST_F(BareServerVideoTest, PresentedPartsReachTheScreenAndNothingElseChanges) {
   constexpr int kWidth = 80, kHeight = 60;
   const WindowId window = ShownWindow("Pictures", {0, 0, kWidth, kHeight});
   std::vector<std::uint32_t> first = Pattern(kWidth, kHeight, 1);
@@ -213,8 +233,7 @@ TEST_F(X11VideoTest, PresentedPartsReachTheScreenAndNothingElseChanges) {
   EXPECT_EQ(ScreenPixel(69, 55), first[55 * kWidth + 69] & 0xFFFFFF);
 }
 
-TEST_F(X11VideoTest, SixteenBitScreenShowsThePictureInItsNearestColours) {
-  StartSession({.depth = 16}, {"Xvfb"});
+TEST_F(SixteenBitVideoTest, SixteenBitScreenShowsThePictureInItsNearestColours) {
   ASSERT_EQ(DefaultDepth(looker_, DefaultScreen(looker_)), 16);
   const WindowId window = ShownWindow("Pictures", {0, 0, 5, 1});
   // Five bits of red and blue, six of green: the lower bits of a colour are dropped.
@@ -227,13 +246,12 @@ TEST_F(X11VideoTest, SixteenBitScreenShowsThePictureInItsNearestColours) {
   }
 }
 
-TEST_F(X11VideoTest, WindowSaysItsTitleProcessAndThatItWantsNoFrame) {
-  StartSession({.window_manager = true}, {"Xvfb", "openbox", "xprop"});
+TEST_F(ManagedVideoTest, WindowSaysItsTitleProcessAndThatItWantsNoFrame) {
   const WindowId window = ShownWindow("Vonkel \xC3\xAA", {40, 30, 200, 100});
   ASSERT_TRUE(XSession::WaitUntil([&] {
-    return session_->ClientTitled("Vonkel \xC3\xAA") == static_cast<unsigned long>(window);
+    return session().ClientTitled("Vonkel \xC3\xAA") == static_cast<unsigned long>(window);
   }));
-  EXPECT_NE(session_->Property(window, "_NET_WM_PID").find(std::to_string(getpid())),
+  EXPECT_NE(session().Property(window, "_NET_WM_PID").find(std::to_string(getpid())),
             std::string::npos);
   // No frame: the window manager leaves the window where the program put it.
   Window child = 0;
@@ -243,26 +261,18 @@ TEST_F(X11VideoTest, WindowSaysItsTitleProcessAndThatItWantsNoFrame) {
   EXPECT_EQ(y, 30);
   video_->SetTitle(window, "Another");
   EXPECT_TRUE(XSession::WaitUntil(
-      [&] { return session_->ClientTitled("Another") == static_cast<unsigned long>(window); }));
+      [&] { return session().ClientTitled("Another") == static_cast<unsigned long>(window); }));
 }
 
-TEST_F(X11VideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
-  // The input method composes by the locale's rules; C.UTF-8 is on every Debian system.
-  testing::ScopedEnvironment locale("LC_ALL", "C.UTF-8");
-  StartSession({.window_manager = true}, {"Xvfb", "openbox", "xdotool", "setxkbmap"});
+TEST_F(ManagedVideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
   // A layout with dead keys, as Afrikaans keyboards have.
-  ASSERT_EQ(session_->Run({"setxkbmap", "-layout", "us", "-variant", "intl"}).exit_code, 0);
+  ASSERT_TRUE(Run({"setxkbmap", "-layout", "us", "-variant", "intl"}));
   const WindowId window = ShownWindow("Keys", {0, 0, 200, 100});
   video_->Raise(window);
-  ASSERT_EQ(
-      session_->Run({"xdotool", "search", "--name", "^Keys$", "windowfocus", "--sync"}).exit_code,
-      0);
-  ASSERT_EQ(session_->Run({"xdotool", "type", "--delay", "20", "Zo"}).exit_code, 0);
-  ASSERT_EQ(session_
-                ->Run({"xdotool", "key", "--delay", "20", "dead_circumflex", "e", "BackSpace",
-                       "ctrl+a", "Return"})
-                .exit_code,
-            0);
+  ASSERT_TRUE(Run({"xdotool", "search", "--name", "^Keys$", "windowfocus", "--sync"}));
+  ASSERT_TRUE(Run({"xdotool", "type", "--delay", "20", "Zo"}));
+  ASSERT_TRUE(Run({"xdotool", "key", "--delay", "20", "dead_circumflex", "e", "BackSpace", "ctrl+a",
+                   "Return"}));
   std::string text;
   std::vector<int> keys;
   for (const Event& event : EventsWithin(std::chrono::seconds(2), 9)) {
@@ -278,8 +288,7 @@ TEST_F(X11VideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
   EXPECT_EQ(keys, (std::vector<int>{'Z', 'O', kKeyBackspace, 'A', kKeyEnter}));
 }
 
-TEST_F(X11VideoTest, TheWindowManagersCloseMinimiseAndRestoreAreHeard) {
-  StartSession({.window_manager = true}, {"Xvfb", "openbox"});
+TEST_F(ManagedVideoTest, TheWindowManagersCloseMinimiseAndRestoreAreHeard) {
   const WindowId window = ShownWindow("Lifecycle", {0, 0, 200, 100});
 
   // What the window manager sends when its close button is used.
@@ -320,10 +329,9 @@ TEST_F(X11VideoTest, TheWindowManagersCloseMinimiseAndRestoreAreHeard) {
   EXPECT_FALSE(Viewable(window));
 }
 
-TEST_F(X11VideoTest, EventsOfADestroyedWindowAreNotHandedOut) {
-  StartSession({}, {"Xvfb", "xdotool"});
+TEST_F(BareServerVideoTest, EventsOfADestroyedWindowAreNotHandedOut) {
   const WindowId window = ShownWindow("Gone", {0, 0, 100, 100});
-  ASSERT_EQ(session_->Run({"xdotool", "mousemove", "50", "50", "click", "1"}).exit_code, 0);
+  ASSERT_TRUE(Run({"xdotool", "mousemove", "50", "50", "click", "1"}));
   XSync(video_->connection(), False);
   video_->DestroyWindow(window);
   for (const Event& event : EventsWithin(std::chrono::milliseconds(300))) {

@@ -1,9 +1,5 @@
 #include "platform/sdl/sdl_video.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x11_compose_cache.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_window_connection.h"
+#include "platform/x11/x11_compose_cache.h"
 
 namespace vonkel::platform {
 
@@ -40,13 +36,6 @@ SdlVideo::SdlVideo(bool headless_allowed) {
     throw std::runtime_error("no display to show the menu on (only the " + driver +
                              " video driver is available)");
   }
-  // The loop is woken through a descriptor of its own, never through SDL's wake-up event:
-  // SDL sends that to the window that last waited for events, which may be gone by then.
-  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd_ < 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("Cannot make the loop's wake-up descriptor");
-  }
   SDL_StartTextInput();
 }
 
@@ -54,7 +43,6 @@ SdlVideo::~SdlVideo() {
   for (auto& [id, window] : windows_) SDL_DestroyWindow(window);
   for (auto& [shape, cursor] : cursors_) SDL_FreeCursor(cursor);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  close(wake_fd_);
 }
 
 SDL_Window* SdlVideo::Find(WindowId window) const {
@@ -275,37 +263,22 @@ bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
   }
 }
 
-bool SdlVideo::TakeWake() {
-  std::uint64_t count = 0;
-  return read(wake_fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
-}
-
 bool SdlVideo::WaitEvent(Event& event, int timeout_ms) {
-  using std::chrono::steady_clock;
-  const auto deadline = steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  const WaitLimit limit(timeout_ms);
   for (;;) {
     SDL_Event in;
     // Reads what the server has sent, and hands out what SDL has queued already.
     if (SDL_PollEvent(&in) != 0) return Translate(in, event);
-    if (TakeWake()) return false;
-    int left = -1;
-    if (timeout_ms >= 0) {
-      left = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now()).count());
-      if (left <= 0) return false;
-    }
-    pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {connection_fd_, POLLIN, 0}};
-    const nfds_t count = connection_fd_ >= 0 ? 2 : 1;
+    if (wake_up_.TakeWake() || limit.over()) return false;
+    int left = limit.left_ms();
     // Without a connection to watch (another video driver), SDL is asked again now and then.
     if (connection_fd_ < 0 && (left < 0 || left > kPollSliceMs)) left = kPollSliceMs;
-    if (poll(watched, count, left) < 0 && errno != EINTR) return false;
+    if (!wake_up_.Sleep(connection_fd_, left)) return false;
   }
 }
 
 void SdlVideo::Wake() {
-  const std::uint64_t one = 1;
-  // A full counter already means "wake up"; nothing else can go wrong with an eventfd.
-  [[maybe_unused]] ssize_t written = write(wake_fd_, &one, sizeof one);
+  wake_up_.Wake();
 }
 
 }  // namespace vonkel::platform

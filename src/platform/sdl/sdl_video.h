@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/posix/loop_wake_up.h"
 #include "platform/video.h"
 
 namespace vonkel::platform {
@@ -46,12 +47,12 @@ class SdlVideo : public VideoDriver {
   static constexpr int kPollSliceMs = 10;
   SDL_Window* Find(WindowId window) const;
   bool Translate(const SDL_Event& in, Event& out) const;
-  // True when Wake was called since the last time; resets it.
-  bool TakeWake();
 
   std::map<WindowId, SDL_Window*> windows_;
   std::map<CursorShape, SDL_Cursor*> cursors_;
-  int wake_fd_ = -1;
+  // The loop is woken through a descriptor of its own, never through SDL's wake-up event:
+  // SDL sends that to the window that last waited for events, which may be gone by then.
+  LoopWakeUp wake_up_;
   // The window system's connection, watched for input while the loop waits; -1 before the
   // first window (or with a driver that has none).
   int connection_fd_ = -1;

@@ -5,14 +5,12 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <stdexcept>
@@ -25,8 +23,9 @@ namespace vonkel::platform {
 namespace {
 
 // A window manager that never maps a window must not hold the program up for longer.
-constexpr std::chrono::milliseconds kMapWait{2000};
+constexpr int kMapWaitMs = 2000;
 
+// In the order of X11Video::AtomName.
 constexpr std::array kAtomNames = {
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
@@ -87,34 +86,12 @@ PixelRect Clipped(const PixelRect& part, const PixelView& picture) {
 
 }  // namespace
 
-struct X11Video::Atoms {
-  std::array<Atom, kAtomNames.size()> values{};
-  Atom wm_protocols() const { return values[0]; }
-  Atom wm_delete_window() const { return values[1]; }
-  Atom net_wm_ping() const { return values[2]; }
-  Atom wm_state() const { return values[3]; }
-  Atom net_wm_state() const { return values[4]; }
-  Atom net_wm_state_hidden() const { return values[5]; }
-  Atom net_active_window() const { return values[6]; }
-  Atom net_wm_name() const { return values[7]; }
-  Atom utf8_string() const { return values[8]; }
-  Atom net_wm_pid() const { return values[9]; }
-  Atom motif_wm_hints() const { return values[10]; }
-  Atom net_wm_window_type() const { return values[11]; }
-  Atom net_wm_window_type_normal() const { return values[12]; }
-};
-
 X11Video::X11Video(const std::string& display_name)
-    : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())),
-      atoms_(std::make_unique<Atoms>()) {
+    : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())) {
+  static_assert(kAtomNames.size() == kAtomCount);
   if (display_ == nullptr) {
     const char* named = display_name.empty() ? XDisplayName(nullptr) : display_name.c_str();
     throw std::runtime_error(std::string("Cannot open the display \"") + named + "\"");
-  }
-  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd_ < 0) {
-    XCloseDisplay(display_);
-    throw std::runtime_error("Cannot make the loop's wake-up descriptor");
   }
   screen_ = DefaultScreen(display_);
   visual_ = DefaultVisual(display_, screen_);
@@ -125,7 +102,7 @@ X11Video::X11Video(const std::string& display_name)
                        ServerStoresPixelsIn32Bits(display_, depth_);
   gc_ = XCreateGC(display_, RootWindow(display_, screen_), 0, nullptr);
   XInternAtoms(display_, const_cast<char**>(kAtomNames.data()), kAtomNames.size(), False,
-               atoms_->values.data());
+               atoms_.data());
   arrow_ = XCreateFontCursor(display_, XC_left_ptr);
   OpenInputMethod();
 }
@@ -140,7 +117,6 @@ X11Video::~X11Video() {
   if (input_method_ != nullptr) XCloseIM(input_method_);
   XFreeGC(display_, gc_);
   XCloseDisplay(display_);
-  close(wake_fd_);
 }
 
 void X11Video::OpenInputMethod() {
@@ -186,16 +162,16 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& bound
   wm_hints.initial_state = NormalState;
   XSetWMProperties(display_, window, nullptr, nullptr, nullptr, 0, nullptr, &wm_hints, &class_hint);
   SetFixedSize(window, bounds);
-  std::array<Atom, 2> protocols{atoms_->wm_delete_window(), atoms_->net_wm_ping()};
+  std::array<Atom, 2> protocols{atoms_[kWmDeleteWindow], atoms_[kNetWmPing]};
   XSetWMProtocols(display_, window, protocols.data(), protocols.size());
   const long pid = getpid();
-  XChangeProperty(display_, window, atoms_->net_wm_pid(), XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(display_, window, atoms_[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   MotifHints no_frame;
-  XChangeProperty(display_, window, atoms_->motif_wm_hints(), atoms_->motif_wm_hints(), 32,
+  XChangeProperty(display_, window, atoms_[kMotifWmHints], atoms_[kMotifWmHints], 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&no_frame), 5);
-  const Atom normal = atoms_->net_wm_window_type_normal();
-  XChangeProperty(display_, window, atoms_->net_wm_window_type(), XA_ATOM, 32, PropModeReplace,
+  const Atom normal = atoms_[kNetWmWindowTypeNormal];
+  XChangeProperty(display_, window, atoms_[kNetWmWindowType], XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&normal), 1);
 
   OurWindow ours;
@@ -252,8 +228,8 @@ void X11Video::SetBounds(WindowId window, const PixelRect& bounds) {
 void X11Video::SetTitle(WindowId window, const std::string& title) {
   if (Find(window) == nullptr) return;
   const auto x_window = static_cast<Window>(window);
-  XChangeProperty(display_, x_window, atoms_->net_wm_name(), atoms_->utf8_string(), 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+  XChangeProperty(display_, x_window, atoms_[kNetWmName], atoms_[kUtf8String], 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()),
                   static_cast<int>(title.size()));
   // Older tools read WM_NAME, in the locale's encoding.
   char* text = const_cast<char*>(title.c_str());
@@ -267,8 +243,7 @@ void X11Video::SetTitle(WindowId window, const std::string& title) {
 }
 
 void X11Video::WaitUntilMapped(Window window) {
-  using std::chrono::steady_clock;
-  const auto deadline = steady_clock::now() + kMapWait;
+  const WaitLimit limit(kMapWaitMs);
   XEvent event;
   auto is_map_of_window = [](Display*, XEvent* candidate, XPointer target) -> Bool {
     return candidate->type == MapNotify &&
@@ -276,10 +251,10 @@ void X11Video::WaitUntilMapped(Window window) {
   };
   XFlush(display_);
   while (!XCheckIfEvent(display_, &event, is_map_of_window, reinterpret_cast<XPointer>(&window))) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
-    if (left.count() <= 0) return;
-    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return;
+    if (limit.over()) return;
+    // Only the connection: a wake-up is for the loop, which looks at it after the picture.
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    if (poll(&connection, 1, limit.left_ms()) < 0 && errno != EINTR) return;
   }
 }
 
@@ -308,7 +283,7 @@ void X11Video::Activate(Window window) {
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = window;
-  message.xclient.message_type = atoms_->net_active_window();
+  message.xclient.message_type = atoms_[kNetActiveWindow];
   message.xclient.format = 32;
   message.xclient.data.l[0] = 1;  // asked by an application
   message.xclient.data.l[1] = static_cast<long>(last_input_time_);
@@ -349,19 +324,19 @@ bool X11Video::IsMinimized(WindowId window) const {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   bool iconic = false;
-  if (XGetWindowProperty(display_, x_window, atoms_->wm_state(), 0, 2, False, atoms_->wm_state(),
-                         &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display_, x_window, atoms_[kWmState], 0, 2, False, atoms_[kWmState], &type,
+                         &format, &count, &after, &data) == Success &&
       data != nullptr) {
     iconic = format == 32 && count >= 1 && reinterpret_cast<long*>(data)[0] == IconicState;
   }
   if (data != nullptr) XFree(data);
   data = nullptr;
   if (!iconic &&
-      XGetWindowProperty(display_, x_window, atoms_->net_wm_state(), 0, 64, False, XA_ATOM, &type,
+      XGetWindowProperty(display_, x_window, atoms_[kNetWmState], 0, 64, False, XA_ATOM, &type,
                          &format, &count, &after, &data) == Success &&
       data != nullptr && format == 32) {
     const auto* states = reinterpret_cast<Atom*>(data);
-    iconic = std::find(states, states + count, atoms_->net_wm_state_hidden()) != states + count;
+    iconic = std::find(states, states + count, atoms_[kNetWmStateHidden]) != states + count;
   }
   if (data != nullptr) XFree(data);
   return iconic;
@@ -508,14 +483,14 @@ void X11Video::TranslateKeyPress(XKeyEvent& key, const OurWindow& ours) {
 }
 
 void X11Video::TranslateClientMessage(const XClientMessageEvent& message) {
-  if (message.message_type != atoms_->wm_protocols() || message.format != 32) return;
+  if (message.message_type != atoms_[kWmProtocols] || message.format != 32) return;
   const auto protocol = static_cast<Atom>(message.data.l[0]);
-  if (protocol == atoms_->wm_delete_window()) {
+  if (protocol == atoms_[kWmDeleteWindow]) {
     Event event;
     event.type = EventType::kCloseRequest;
     event.window = static_cast<WindowId>(message.window);
     queued_.push_back(event);
-  } else if (protocol == atoms_->net_wm_ping()) {
+  } else if (protocol == atoms_[kNetWmPing]) {
     // The window manager asks whether the program still answers: it does.
     XEvent reply{};
     reply.xclient = message;
@@ -602,14 +577,8 @@ void X11Video::Translate(XEvent& x_event) {
   queued_.push_back(event);
 }
 
-bool X11Video::TakeWake() {
-  std::uint64_t count = 0;
-  return read(wake_fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
-}
-
 bool X11Video::WaitEvent(Event& event, int timeout_ms) {
-  using std::chrono::steady_clock;
-  const auto deadline = steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  const WaitLimit limit(timeout_ms);
   for (;;) {
     // Reads what the server has sent; an event the input method takes (a dead key waiting for
     // its letter) is its own business.
@@ -624,22 +593,13 @@ bool X11Video::WaitEvent(Event& event, int timeout_ms) {
       queued_.pop_front();
       return true;
     }
-    if (TakeWake()) return false;
-    int left = -1;
-    if (timeout_ms >= 0) {
-      left = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now()).count());
-      if (left <= 0) return false;
-    }
-    pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
-    if (poll(watched, 2, left) < 0 && errno != EINTR) return false;
+    if (wake_up_.TakeWake() || limit.over()) return false;
+    if (!wake_up_.Sleep(ConnectionNumber(display_), limit.left_ms())) return false;
   }
 }
 
 void X11Video::Wake() {
-  const std::uint64_t one = 1;
-  // A full counter already means "wake up"; nothing else can go wrong with an eventfd.
-  [[maybe_unused]] ssize_t written = write(wake_fd_, &one, sizeof one);
+  wake_up_.Wake();
 }
 
 }  // namespace vonkel::platform

@@ -7,13 +7,14 @@
 // X.h names a size query CursorShape; the program's pointer shapes go by that name.
 #undef CursorShape
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/posix/loop_wake_up.h"
 #include "platform/video.h"
 #include "platform/x11/x11_input.h"
 
@@ -63,7 +64,23 @@ class X11Video : public VideoDriver {
     // Shown, and the window manager has not put it on the screen yet.
     bool awaiting_map = false;
   };
-  struct Atoms;
+  // The atoms the windows use, looked up once.
+  enum AtomName {
+    kWmProtocols,
+    kWmDeleteWindow,
+    kNetWmPing,
+    kWmState,
+    kNetWmState,
+    kNetWmStateHidden,
+    kNetActiveWindow,
+    kNetWmName,
+    kUtf8String,
+    kNetWmPid,
+    kMotifWmHints,
+    kNetWmWindowType,
+    kNetWmWindowTypeNormal,
+    kAtomCount
+  };
 
   OurWindow* Find(WindowId window);
   const OurWindow* Find(WindowId window) const;
@@ -76,8 +93,9 @@ class X11Video : public VideoDriver {
   void Translate(XEvent& event);
   void TranslateKeyPress(XKeyEvent& key, const OurWindow& ours);
   void TranslateClientMessage(const XClientMessageEvent& message);
-  bool TakeWake();
 
+  // Made first: nothing is left to close when it cannot be made.
+  LoopWakeUp wake_up_;
   ::Display* display_ = nullptr;
   int screen_ = 0;
   Visual* visual_ = nullptr;
@@ -87,7 +105,7 @@ class X11Video : public VideoDriver {
   bool same_pixel_layout_ = false;
   GC gc_ = nullptr;
   XIM input_method_ = nullptr;
-  std::unique_ptr<Atoms> atoms_;
+  std::array<Atom, kAtomCount> atoms_{};
   std::map<WindowId, OurWindow> windows_;
   std::map<CursorShape, Cursor> cursors_;
   Cursor arrow_ = 0;
@@ -96,7 +114,6 @@ class X11Video : public VideoDriver {
   // The server time of the last key press or click: the window manager lets a window that
   // asks for the focus with it have the focus.
   Time last_input_time_ = CurrentTime;
-  int wake_fd_ = -1;
   std::function<std::optional<PixelRect>()> live_screen_bounds_;
 };
 
