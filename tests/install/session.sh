@@ -80,7 +80,8 @@ while IFS='|' read -r name path close; do
   if [ "$path" = "$bare_path" ]; then
     ! user_process openbox || fail "$name: a window manager runs although none was found"
   else
-    user_process openbox || fail "$name: the session started no window manager"
+    # The window manager and the menu start side by side; the menu's window may come first.
+    wait_for 50 user_process openbox || fail "$name: the session started no window manager"
   fi
   case "$close" in
     menu) pkill -TERM -u "$user" -x vonkel ;;
