@@ -4,7 +4,9 @@
 
 namespace vonkel::platform {
 
-DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui) : post_to_ui_(std::move(post_to_ui)) {}
+DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui)
+    : post_to_ui_(std::move(post_to_ui)),
+      rendered_tracks_(RenderedTrackCache::DefaultFolder(), kDefaultSoundFont) {}
 
 DeferredSdlAudio::~DeferredSdlAudio() {
   real_music_.reset();
@@ -16,7 +18,8 @@ void DeferredSdlAudio::Open() {
   if (audio_) return;
   audio_ = std::make_unique<SdlAudio>(post_to_ui_);
   real_wave_ = std::make_unique<SdlWaveOutput>(*audio_);
-  real_music_ = std::make_unique<SdlMusicDevice>(*audio_, post_to_ui_);
+  real_music_ =
+      std::make_unique<SdlMusicDevice>(*audio_, post_to_ui_, kDefaultSoundFont, &rendered_tracks_);
   // The real device's notices reach whoever listens to the stand-in.
   real_music_->on_notify = [this] {
     if (music_.on_notify) music_.on_notify();

@@ -1,11 +1,13 @@
 #pragma once
 // The SDL audio device and its two outputs, opened when a sound or the music is first asked
-// for rather than at start-up: the device's start comes after the first picture is shown.
+// for rather than at start-up: the device's start comes after the first picture is shown. The
+// music's tracks are rendered ahead into the user's cache folder.
 
 #include <memory>
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/sdl/rendered_track_cache.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_music_device.h"
 
@@ -55,6 +57,8 @@ class DeferredSdlAudio {
   SdlMusicDevice& real_music();
 
   PostToUi post_to_ui_;
+  // Outlives the music that plays from it and renders into it.
+  RenderedTrackCache rendered_tracks_;
   Wave wave_{*this};
   Music music_{*this};
   // Destroyed in reverse: the outputs before the device they play on.

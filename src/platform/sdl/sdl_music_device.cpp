@@ -1,21 +1,32 @@
 #include "platform/sdl/sdl_music_device.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/midi_file.h"
 #include "platform/package_file.h"
 #include "platform/sdl/fluid_synth_library.h"
+#include "platform/sdl/music_synthesiser.h"
+#include "platform/sdl/rendered_track_stream.h"
 
 namespace vonkel::platform {
+namespace {
 
-SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string sound_font)
-    : audio_(audio), post_to_ui_(std::move(post_to_ui)), sound_font_(std::move(sound_font)) {
+// How far ahead of the synthesiser a rendering that became ready takes over: time for its
+// reader to fill.
+constexpr std::int64_t kHandoverLeadFrames = kSoundRate;
+
+}  // namespace
+
+SdlMusicDevice::SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string sound_font,
+                               RenderedTrackCache* rendered_tracks)
+    : audio_(audio),
+      post_to_ui_(std::move(post_to_ui)),
+      sound_font_(std::move(sound_font)),
+      rendered_tracks_(rendered_tracks) {
   audio_.SetMusicRenderer(this);
 }
 
@@ -23,35 +34,8 @@ SdlMusicDevice::~SdlMusicDevice() {
   // Taken out under the device's lock: no block is being rendered once this returns.
   audio_.SetMusicRenderer(nullptr);
   active_playback_.store(0);
-  if (player_ != nullptr) fluid_->delete_player(player_);
-  if (synth_ != nullptr) fluid_->delete_synth(synth_);
-  if (settings_ != nullptr) fluid_->delete_settings(settings_);
-}
-
-void SdlMusicDevice::MakeSynthesiser() {
-  if (synth_ != nullptr) return;
-  fluid_ = &LoadFluidSynth();
-  // Kept after a failed attempt, so that the next one does not make a second.
-  if (settings_ == nullptr) settings_ = fluid_->new_settings();
-  if (settings_ == nullptr) throw std::runtime_error("Cannot set up the MIDI synthesiser");
-  fluid_->settings_setnum(settings_, "synth.sample-rate", kSoundRate);
-  // As loud as the music has always been played; FluidSynth's own default is far softer.
-  fluid_->settings_setnum(settings_, "synth.gain", 1.2);
-  // Only the instruments the tracks choose are read from the SoundFont, and without the
-  // helper threads a whole-font load would start.
-  fluid_->settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-  synth_ = fluid_->new_synth(settings_);
-  if (synth_ == nullptr) throw std::runtime_error("Cannot set up the MIDI synthesiser");
-  if (fluid_->load_sound_font(synth_, sound_font_.c_str(), 1) == FLUID_FAILED) {
-    fluid_->delete_synth(synth_);
-    synth_ = nullptr;
-    throw std::runtime_error("Cannot open the SoundFont " + sound_font_);
-  }
-#ifdef __GLIBC__
-  // Reading the SoundFont leaves megabytes of freed parsing buffers in the heap; they go back to
-  // the system rather than stay with the menu for the whole run.
-  malloc_trim(0);
-#endif
+  stream_.reset();
+  if (player_ != nullptr) synthesiser_->fluid().delete_player(player_);
 }
 
 void SdlMusicDevice::Open(const std::string& path) {
@@ -62,13 +46,32 @@ void SdlMusicDevice::Open(const std::string& path) {
   if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
   const auto midi = PlayableMidiData(file.bytes);
   if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
-  MakeSynthesiser();
   // The synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
-  music_data_.assign(midi->begin(), midi->end());
-  track_frames_ = -1;
-  if (const auto seconds = MidiPlayingSeconds(music_data_)) {
-    track_frames_ = std::llround(*seconds * kSoundRate);
+  std::vector<std::uint8_t> music_data(midi->begin(), midi->end());
+  std::int64_t track_frames = -1;
+  if (const auto seconds = MidiPlayingSeconds(music_data)) {
+    track_frames = std::llround(*seconds * kSoundRate);
   }
+  std::shared_ptr<const RenderedTrackFile> rendered;
+  if (rendered_tracks_ != nullptr) rendered = rendered_tracks_->Find(music_data, track_frames);
+  if (rendered == nullptr) {
+    if (synthesiser_ == nullptr) {
+      synthesiser_ = std::make_unique<MusicSynthesiser>(sound_font_, kSoundRate);
+    }
+    if (rendered_tracks_ != nullptr) {
+      rendered_tracks_->RenderAhead(
+          music_data, track_frames,
+          [post = post_to_ui_, alive = std::weak_ptr<bool>(alive_), this, opening = opening_ + 1] {
+            post([alive, this, opening] {
+              if (!alive.expired()) TakeRendering(opening);
+            });
+          });
+    }
+  }
+  ++opening_;
+  music_data_ = std::move(music_data);
+  track_frames_ = track_frames;
+  rendered_ = std::move(rendered);
   open_ = true;
 }
 
@@ -78,31 +81,35 @@ void SdlMusicDevice::Play() {
   const std::uint64_t playback = next_playback_++;
   played_out_ = false;
   last_playback_ = playback;
-  SdlAudio::Lock lock(audio_);
-  if (paused_) {
-    // A stopped track goes on with what it had left.
-    paused_ = false;
-    fluid_->player_play(player_);
-    sounding_ = true;
-    active_playback_.store(playback);
-    return;
+  {
+    SdlAudio::Lock lock(audio_);
+    if (paused_) {
+      // A stopped track goes on with what it had left.
+      paused_ = false;
+      if (player_ != nullptr) synthesiser_->fluid().player_play(player_);
+      sounding_ = true;
+      active_playback_.store(playback);
+      return;
+    }
+    StartFromTop(playback);
   }
-  StartFromTop(playback);
+  retired_stream_.reset();
 }
 
 void SdlMusicDevice::StartFromTop(std::uint64_t playback) {
-  // The previous track's last notes stop here, and every channel is as on a new synthesiser.
-  fluid_->system_reset(synth_);
-  if (player_ != nullptr) fluid_->delete_player(player_);
-  player_ = fluid_->new_player(synth_);
-  if (player_ == nullptr ||
-      fluid_->player_add_mem(player_, music_data_.data(), music_data_.size()) != FLUID_OK ||
-      fluid_->player_play(player_) != FLUID_OK) {
-    Halt();
-    PostNotice(playback, false);
-    return;
+  // The previous track's last notes stop here.
+  Halt();
+  if (rendered_ != nullptr) {
+    stream_ = std::make_unique<RenderedTrackStream>(rendered_);
+  } else {
+    player_ = synthesiser_->StartTrack(music_data_);
+    if (player_ == nullptr) {
+      PostNotice(playback, false);
+      return;
+    }
   }
   frames_left_ = track_frames_;
+  live_position_ = 0;
   sounding_ = true;
   // Taken before the first block is rendered, so an end that comes at once still finds it.
   active_playback_.store(playback);
@@ -110,11 +117,14 @@ void SdlMusicDevice::StartFromTop(std::uint64_t playback) {
 
 void SdlMusicDevice::Halt() {
   if (player_ != nullptr) {
-    fluid_->player_stop(player_);
-    fluid_->delete_player(player_);
+    synthesiser_->fluid().player_stop(player_);
+    synthesiser_->fluid().delete_player(player_);
     player_ = nullptr;
   }
-  if (synth_ != nullptr) fluid_->all_sounds_off(synth_, -1);
+  if (synthesiser_ != nullptr) synthesiser_->fluid().all_sounds_off(synthesiser_->synth(), -1);
+  // At most one reader exists: a handover is planned only while the synthesiser plays.
+  if (stream_ != nullptr) retired_stream_ = std::move(stream_);
+  if (next_stream_ != nullptr) retired_stream_ = std::move(next_stream_);
   sounding_ = false;
 }
 
@@ -124,7 +134,7 @@ void SdlMusicDevice::Stop() {
   {
     SdlAudio::Lock lock(audio_);
     // Held where it is: nothing is rendered until it plays on.
-    fluid_->player_stop(player_);
+    if (player_ != nullptr) synthesiser_->fluid().player_stop(player_);
     sounding_ = false;
   }
   paused_ = true;
@@ -139,8 +149,10 @@ void SdlMusicDevice::Close() {
     SdlAudio::Lock lock(audio_);
     Halt();
   }
+  retired_stream_.reset();
   open_ = false;
   music_data_.clear();
+  rendered_.reset();
   track_frames_ = -1;
   paused_ = false;
   played_out_ = false;
@@ -151,34 +163,105 @@ void SdlMusicDevice::Close() {
 void SdlMusicDevice::Rewind() {
   if (!open_) return;
   const std::uint64_t playback = active_playback_.exchange(0);
-  SdlAudio::Lock lock(audio_);
-  if (playback != 0) {
-    // The same playback again from the top, with no notice.
-    StartFromTop(playback);
-    return;
+  {
+    SdlAudio::Lock lock(audio_);
+    if (playback != 0) {
+      // The same playback again from the top, with no notice.
+      StartFromTop(playback);
+    } else {
+      if (paused_) Halt();
+      paused_ = false;
+      played_out_ = false;
+      last_playback_ = 0;
+    }
   }
-  if (paused_) Halt();
-  paused_ = false;
-  played_out_ = false;
-  last_playback_ = 0;
+  retired_stream_.reset();
 }
 
 bool SdlMusicDevice::Render(std::int16_t* block, int frames) {
   if (!sounding_) return false;
-  fluid_->write_s16(synth_, frames, block, 0, kSoundChannels, block, 1, kSoundChannels);
+  int played = frames;
+  bool rung_out = false;
+  if (stream_ != nullptr) {
+    // A reader that lags behind leaves the rest silent, and the track waits for it.
+    played = stream_->Take(block, frames);
+    std::memset(block + static_cast<std::size_t>(played) * kSoundChannels, 0,
+                static_cast<std::size_t>(frames - played) * kSoundFrameBytes);
+    rung_out = stream_->finished();
+  } else {
+    const FluidSynthLibrary& fluid = synthesiser_->fluid();
+    const int live = LiveFramesBeforeHandover(frames);
+    fluid.write_s16(synthesiser_->synth(), live, block, 0, kSoundChannels, block, 1,
+                    kSoundChannels);
+    live_position_ += live;
+    if (live < frames) {
+      HandOverToRendering();
+      std::int16_t* rest = block + static_cast<std::size_t>(live) * kSoundChannels;
+      const int taken = stream_->Take(rest, frames - live);
+      std::memset(rest + static_cast<std::size_t>(taken) * kSoundChannels, 0,
+                  static_cast<std::size_t>(frames - live - taken) * kSoundFrameBytes);
+      played = live + taken;
+      rung_out = stream_->finished();
+    } else {
+      rung_out =
+          active_playback_.load() == 0 && fluid.active_voice_count(synthesiser_->synth()) == 0;
+    }
+  }
   if (active_playback_.load() != 0) {
-    const bool ended = frames_left_ >= 0 ? frames_left_ <= frames
-                                         : fluid_->player_status(player_) == FLUID_PLAYER_DONE;
-    if (frames_left_ > frames) frames_left_ -= frames;
+    bool ended = false;
+    if (frames_left_ >= 0) {
+      ended = frames_left_ <= played || rung_out;
+      if (frames_left_ > played) frames_left_ -= played;
+    } else {
+      ended = synthesiser_->fluid().player_status(player_) == FLUID_PLAYER_DONE;
+    }
     if (ended) {
       const std::uint64_t playback = active_playback_.exchange(0);
       if (playback != 0) PostNotice(playback, true);
     }
-  } else if (fluid_->active_voice_count(synth_) == 0) {
+  } else if (rung_out) {
     // Played out and rung out: nothing more will sound until the next track.
     sounding_ = false;
   }
   return true;
+}
+
+int SdlMusicDevice::LiveFramesBeforeHandover(int frames) const {
+  if (next_stream_ == nullptr || live_position_ + frames <= handover_at_) return frames;
+  return static_cast<int>(std::max<std::int64_t>(0, handover_at_ - live_position_));
+}
+
+void SdlMusicDevice::HandOverToRendering() {
+  const FluidSynthLibrary& fluid = synthesiser_->fluid();
+  fluid.player_stop(player_);
+  fluid.delete_player(player_);
+  player_ = nullptr;
+  fluid.all_sounds_off(synthesiser_->synth(), -1);
+  stream_ = std::move(next_stream_);
+}
+
+void SdlMusicDevice::TakeRendering(std::uint64_t opening) {
+  if (!open_ || opening != opening_ || rendered_ != nullptr) return;
+  rendered_ = rendered_tracks_->Find(music_data_, track_frames_);
+  if (rendered_ == nullptr) return;
+  std::int64_t position = 0;
+  {
+    SdlAudio::Lock lock(audio_);
+    // Paused, played out or never started: the next start plays the rendering from the top.
+    if (player_ == nullptr || !sounding_ || active_playback_.load() == 0) return;
+    position = live_position_;
+  }
+  const std::int64_t handover_at = position + kHandoverLeadFrames;
+  if (handover_at >= track_frames_) return;
+  auto stream = std::make_unique<RenderedTrackStream>(rendered_, handover_at);
+  {
+    SdlAudio::Lock lock(audio_);
+    if (player_ != nullptr && live_position_ < handover_at) {
+      next_stream_ = std::move(stream);
+      handover_at_ = handover_at;
+    }
+  }
+  // A reader that came too late is let go here, with the device unlocked.
 }
 
 void SdlMusicDevice::PostNotice(std::uint64_t playback, bool played_out) {

@@ -8,25 +8,28 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sdl/rendered_track_cache.h"
 #include "platform/sdl/sdl_audio.h"
 
-struct _fluid_hashtable_t;
-struct _fluid_synth_t;
 struct _fluid_player_t;
 
 namespace vonkel::platform {
 
-struct FluidSynthLibrary;
+class MusicSynthesiser;
+class RenderedTrackStream;
 
 // The small General MIDI soundfont Debian installs with FluidSynth (package timgm6mb-soundfont),
 // named explicitly: the system-wide default may point at a 148 MB font when another package is
 // installed, which costs a second at start-up and a lot of memory for the same tunes.
 inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// One synthesiser for the whole run, made when the first track opens: its SoundFont is read
-// once, and the next track starts as soon as the one before has played out. Each track starts
-// from the synthesiser's initial state, as on a synthesiser of its own. Only one music device
-// may play on an SdlAudio at a time: a second throws std::logic_error.
+// One synthesiser for the whole run, made when the first track opens that has not been rendered
+// ahead: its SoundFont is read once, and the next track starts as soon as the one before has
+// played out. Each track starts from the synthesiser's initial state, as on a synthesiser of its
+// own. With a cache of rendered tracks, a track found there plays from its file, and one that is
+// not is synthesised as it sounds and rendered meanwhile: once its rendering is ready, the
+// track goes on from the file, a second after the point it has reached. Only one music device may
+// play on an SdlAudio at a time: a second throws std::logic_error.
 //
 // Position and Length count whole tracks: the length is always 1 and the position becomes 1
 // only when the open track has played to its end (after its notice has been delivered), so a
@@ -40,7 +43,9 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
  public:
   // Notices go through `post_to_ui`, which is also called on the audio thread with the audio
   // device locked: it must only queue the work.
-  SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string sound_font = kDefaultSoundFont);
+  // The cache, when given, must outlive the device.
+  SdlMusicDevice(SdlAudio& audio, PostToUi post_to_ui, std::string sound_font = kDefaultSoundFont,
+                 RenderedTrackCache* rendered_tracks = nullptr);
   ~SdlMusicDevice() override;
   SdlMusicDevice(const SdlMusicDevice&) = delete;
   SdlMusicDevice& operator=(const SdlMusicDevice&) = delete;
@@ -56,23 +61,31 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
 
  private:
   bool Render(std::int16_t* block, int frames) override;
-  void MakeSynthesiser();
   // With the audio device locked: the open track from its first note, as `playback`.
   void StartFromTop(std::uint64_t playback);
-  // With the audio device locked: silence at once, and no track loaded in the sequencer.
+  // With the audio device locked: silence at once, and no track loaded in the sequencer. A
+  // rendered track's reader is kept aside, to be let go once the device is unlocked.
   void Halt();
   void PostNotice(std::uint64_t playback, bool played_out);
+  // The open track's rendering is ready: the synthesiser hands over to it, if it still plays.
+  void TakeRendering(std::uint64_t opening);
+  // On the audio thread: where a handover is due, the live sound ends and the rendering
+  // takes over. Returns the frames of `block` the synthesiser is to fill.
+  int LiveFramesBeforeHandover(int frames) const;
+  void HandOverToRendering();
 
   SdlAudio& audio_;
   PostToUi post_to_ui_;
   const std::string sound_font_;
-  const FluidSynthLibrary* fluid_ = nullptr;
-  _fluid_hashtable_t* settings_ = nullptr;
-  _fluid_synth_t* synth_ = nullptr;
+  RenderedTrackCache* const rendered_tracks_;
+  std::unique_ptr<MusicSynthesiser> synthesiser_;
 
-  // The open track, played from memory: the package's storage is not read again.
+  // The open track, played from memory (the package's storage is not read again), or from its
+  // rendering when there is one.
   bool open_ = false;
+  std::uint64_t opening_ = 0;  // counts the opens, to tell a late rendering from a current one
   std::vector<std::uint8_t> music_data_;
+  std::shared_ptr<const RenderedTrackFile> rendered_;
   // Frames the open track plays before its end is told; -1 when unknown (the sequencer's own
   // end tells it then).
   std::int64_t track_frames_ = -1;
@@ -80,9 +93,16 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
   bool played_out_ = false;
 
   // Used by the audio thread, changed only with the device locked.
-  _fluid_player_t* player_ = nullptr;  // the sequencer of the track that sounds
-  bool sounding_ = false;              // false while paused or silent: nothing is rendered
+  _fluid_player_t* player_ = nullptr;            // the sequencer of the track that sounds
+  std::unique_ptr<RenderedTrackStream> stream_;  // or the reader of its rendering
+  bool sounding_ = false;  // false while paused or silent: nothing is rendered
   std::int64_t frames_left_ = -1;
+  std::int64_t live_position_ = 0;  // frames synthesised since the track started
+  // A reader of the rendering that takes over from the synthesiser at `handover_at_`.
+  std::unique_ptr<RenderedTrackStream> next_stream_;
+  std::int64_t handover_at_ = 0;
+  // Only on this thread: a reader taken out under the lock, let go after it.
+  std::unique_ptr<RenderedTrackStream> retired_stream_;
 
   // The playback under way (0: none). Whoever takes it, the audio thread at the track's end or
   // a stop or close on this thread, reports its end, so each end is reported exactly once.
