@@ -3,6 +3,8 @@
 # after the changes since a reference commit, and prints one table: time to the first painted
 # frame, when the door opens, memory at the door screen with and without a Music folder, and
 # CPU use per thread while the door screen idles; then the learner register's benchmark.
+# The music's idle cost is measured twice for "after": the first time its tracks play (each is
+# synthesised until its rendering is ready) and once all have been rendered.
 #
 # Usage: bench/run-benchmarks.sh [REFERENCE_COMMIT]   (default c13a132)
 #   BENCH_BEFORE_DIR   a source tree of the reference to build and measure as "before"
@@ -19,7 +21,8 @@ starts="${BENCH_STARTS:-5}"
 
 tools/install-deps.sh
 cmake --preset release >/dev/null
-nice cmake --build --preset release --target vonkel frame_probe register_bench >/dev/null
+nice cmake --build --preset release --target vonkel frame_probe register_bench \
+  render_music_ahead >/dev/null
 after_bin="$root/build/release/vonkel"
 probe="$root/build/release/bench/frame_probe"
 
@@ -111,7 +114,7 @@ door_visit() {
   sleep 0.5
 }
 
-echo "measuring (about $((4 * idle_seconds / 60 + 2)) minutes)..." >&2
+echo "measuring (about $((5 * idle_seconds / 60 + 3)) minutes)..." >&2
 xlogo_frame=$(first_frame "$root" 20 20 xlogo -geometry 800x600+0+0)
 read -r xlogo_pid _ < <("$probe" 20 20 -- "${as_pupil[@]}" xlogo -geometry 800x600+0+0)
 sleep 2
@@ -123,7 +126,12 @@ declare -A frame door rss_music rss_silent hwm_silent cpu_music cpu_silent
 for side in before after; do
   binary="$before_bin"
   [ "$side" = after ] && binary="$after_bin"
+  rm -rf "$work/home/.cache/vonkel/music"
   frame[$side]=$(first_frame "$root/demo" 400 300 "$binary")
+  if [ "$side" = after ]; then
+    door_visit "$root/demo" "$binary" >"$work/first-music.after"
+    (cd "$root/demo" && "${as_pupil[@]}" "$root/build/release/bench/render_music_ahead" Music) >&2
+  fi
   door_visit "$root/demo" "$binary" >"$work/music.$side"
   door_visit "$silent" "$binary" >"$work/silent.$side"
   read -r door[$side] rss_music[$side] _ <"$work/music.$side"
@@ -149,14 +157,17 @@ row "VmRSS at the door, no Music folder (kB)" "${rss_silent[before]}" "${rss_sil
 row "VmHWM up to the door, no Music (kB)" "${hwm_silent[before]}" "${hwm_silent[after]}" \
   "-" "-" "-" ""
 row "idle CPU over ${idle_seconds} s, music on (%)" "${cpu_music[before]}" "${cpu_music[after]}" \
-  "$xlogo_cpu" "-" "-" ""
+  "$xlogo_cpu" "-" "-" "< 0.2"
+row "  the first time, tracks being rendered (%)" "-" \
+  "$(tail -n +2 "$work/first-music.after" | awk '{t += $2} END {printf "%.3f", t}')" "-" "-" "-" ""
 row "idle CPU over ${idle_seconds} s, silent (%)" "${cpu_silent[before]}" \
   "${cpu_silent[after]}" "$xlogo_cpu" "-" "-" ""
 echo
 echo "CPU per thread at the door (% of one core over ${idle_seconds} s):"
 for side in before after; do
-  for kind in music silent; do
-    printf '  %-6s %-6s' "$side" "$kind"
+  for kind in first-music music silent; do
+    [ -f "$work/$kind.$side" ] || continue
+    printf '  %-6s %-11s' "$side" "$kind"
     tail -n +2 "$work/$kind.$side" | awk '{printf " %s=%s", $1, $2}'
     echo
   done
