@@ -27,6 +27,22 @@ TEST_F(SdlAudioLiveTest, CueIsHeard) {
   EXPECT_GT(Peak(output), 6000);
 }
 
+// Sound hardware that serves one device at a time: the music's device holds it, and the cues'
+// own cannot open.
+TEST_F(SdlAudioLiveTest, CuesPlayOnTheMusicsDeviceWhenTheirOwnCannotOpen) {
+  audio_.reset();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SdlAudio cue_device;
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  ASSERT_FALSE(cue_device.is_open());
+  audio_.emplace(nullptr, std::chrono::seconds(3), kMusicBlockFrames);
+  ASSERT_TRUE(audio_->is_open()) << audio_->open_error();
+  waves_ = std::make_unique<SdlWaveOutput>(cue_device, &*audio_);
+  waves_->Play(ToneWave(0.3, 8000, kOutputRate, 2));
+  LetSoundRun(0.5);
+  EXPECT_GT(Peak(CloseAndReadOutput()), 6000);
+}
+
 TEST_F(SdlAudioLiveTest, SecondCueCutsOffTheFirst) {
   constexpr int kLoud = 12000;
   constexpr int kSoft = 3000;

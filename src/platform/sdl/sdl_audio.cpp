@@ -8,17 +8,14 @@
 #include "platform/sdl/sdl_audio_library.h"
 
 namespace vonkel::platform {
-namespace {
-
-constexpr int kBlockFrames = 1024;  // about 23 ms: cues start promptly
-
-}  // namespace
 
 // --- SdlAudio ---
 
-SdlAudio::SdlAudio(PostToUi post_to_ui, std::chrono::milliseconds quiet_before_close)
+SdlAudio::SdlAudio(PostToUi post_to_ui, std::chrono::milliseconds quiet_before_close,
+                   int block_frames)
     : post_to_ui_(std::move(post_to_ui)),
-      quiet_frames_before_close_(quiet_before_close.count() * kSoundRate / 1000) {
+      quiet_frames_before_close_(quiet_before_close.count() * kSoundRate / 1000),
+      block_frames_(block_frames) {
   usable_ = OpenDevice();
 }
 
@@ -43,7 +40,7 @@ bool SdlAudio::OpenDevice() {
   wanted.freq = kSoundRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = kSoundChannels;
-  wanted.samples = kBlockFrames;
+  wanted.samples = static_cast<Uint16>(block_frames_);
   wanted.callback = &SdlAudio::FillBlock;
   wanted.userdata = this;
   quiet_frames_ = 0;
@@ -90,11 +87,12 @@ void SdlAudio::CloseIfStillQuiet() {
   CloseDevice();
 }
 
-void SdlAudio::PlayCue(std::shared_ptr<const DeviceSamples> cue) {
-  if (cue == nullptr || !Wake()) return;
+bool SdlAudio::PlayCue(std::shared_ptr<const DeviceSamples> cue) {
+  if (!Wake()) return false;
   Lock lock(*this);
   cue_ = std::move(cue);
   cue_position_ = 0;
+  return true;
 }
 
 void SdlAudio::StopCue() {
@@ -166,10 +164,12 @@ std::shared_ptr<const DeviceSamples> DecodeWave(const std::vector<std::uint8_t>&
   Uint8* decoded = nullptr;
   Uint32 decoded_bytes = 0;
   SDL_RWops* source = sdl->rw_from_const_mem(wave_file.data(), static_cast<int>(wave_file.size()));
-  if (sdl->load_wav_rw(source, 1, &wave_format, &decoded, &decoded_bytes) == nullptr) return nullptr;
+  if (sdl->load_wav_rw(source, 1, &wave_format, &decoded, &decoded_bytes) == nullptr)
+    return nullptr;
   SDL_AudioCVT conversion;
-  const int built = sdl->build_audio_cvt(&conversion, wave_format.format, wave_format.channels,
-                                      wave_format.freq, AUDIO_S16SYS, kSoundChannels, kSoundRate);
+  const int built =
+      sdl->build_audio_cvt(&conversion, wave_format.format, wave_format.channels, wave_format.freq,
+                           AUDIO_S16SYS, kSoundChannels, kSoundRate);
   if (built < 0) {
     sdl->free_wav(decoded);
     return nullptr;
@@ -191,21 +191,26 @@ std::shared_ptr<const DeviceSamples> DecodeWave(const std::vector<std::uint8_t>&
 }
 
 void SdlWaveOutput::Play(std::shared_ptr<const std::vector<std::uint8_t>> wave_file) {
-  if (!audio_.is_open()) return;
+  if (!audio_.is_open() && (fallback_ == nullptr || !fallback_->is_open())) return;
   if (wave_file != converted_source_) {
     converted_ = wave_file != nullptr ? DecodeWave(*wave_file) : nullptr;
     converted_source_ = converted_ != nullptr ? std::move(wave_file) : nullptr;
   }
   // An undecodable cue still cuts off the one before it, and nothing sounds.
   if (converted_ == nullptr) {
-    audio_.StopCue();
+    Stop();
     return;
   }
-  audio_.PlayCue(converted_);
+  if (audio_.PlayCue(converted_)) {
+    if (fallback_ != nullptr) fallback_->StopCue();
+    return;
+  }
+  if (fallback_ != nullptr) fallback_->PlayCue(converted_);
 }
 
 void SdlWaveOutput::Stop() {
   audio_.StopCue();
+  if (fallback_ != nullptr) fallback_->StopCue();
 }
 
 }  // namespace vonkel::platform

@@ -1,8 +1,7 @@
 #pragma once
-// Sound through SDL: one audio device shared by the WAV cues (one cue at a time) and the MIDI
-// music, mixed by the program itself. The device runs only while something sounds: after a
-// quiet spell it is closed, so that silence costs no processor time, and the next sound opens
-// it again.
+// Sound through SDL: an audio device that plays WAV cues (one cue at a time) and the MIDI music,
+// mixed by the program itself. The device runs only while something sounds: after a quiet spell
+// it is closed, so that silence costs no processor time, and the next sound opens it again.
 
 #include <SDL.h>
 
@@ -22,6 +21,11 @@ struct SdlAudioLibrary;
 inline constexpr int kSoundRate = 44100;
 inline constexpr int kSoundChannels = 2;
 inline constexpr int kSoundFrameBytes = kSoundChannels * 2;  // 16-bit samples
+
+// Frames a device plays at a time. Cues want short blocks, to start promptly (about 23 ms);
+// the music, which nothing waits for, long ones: its device then wakes a quarter as often.
+inline constexpr int kCueBlockFrames = 1024;
+inline constexpr int kMusicBlockFrames = 4096;
 
 // Sound already in the device's format: 16-bit stereo at kSoundRate, left sample first.
 using DeviceSamples = std::vector<std::int16_t>;
@@ -43,7 +47,8 @@ class SdlAudio {
   // without it the device stays open. When no device can be opened the program goes on
   // silently: cues are skipped and the music reports NoSoundDevice with the driver's text.
   explicit SdlAudio(PostToUi post_to_ui = nullptr,
-                    std::chrono::milliseconds quiet_before_close = std::chrono::seconds(3));
+                    std::chrono::milliseconds quiet_before_close = std::chrono::seconds(3),
+                    int block_frames = kCueBlockFrames);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -55,8 +60,9 @@ class SdlAudio {
   // True while the device runs, its thread included.
   bool running() const { return device_ != 0; }
 
-  // Starts a cue from its beginning, cutting off the one that sounds.
-  void PlayCue(std::shared_ptr<const DeviceSamples> cue);
+  // Starts a cue from its beginning, cutting off the one that sounds; false when the device
+  // cannot be opened.
+  bool PlayCue(std::shared_ptr<const DeviceSamples> cue);
   void StopCue();
   // The music mixed under the cues; nullptr for none. The renderer must outlive its use.
   void SetMusicRenderer(MusicRenderer* renderer);
@@ -85,6 +91,7 @@ class SdlAudio {
 
   PostToUi post_to_ui_;
   const std::int64_t quiet_frames_before_close_;
+  const int block_frames_;
   bool usable_ = false;
   std::string open_error_;
   // Loaded when the device first opens.
@@ -102,10 +109,13 @@ class SdlAudio {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The one shared cue output: a new cue cuts off the one before it.
+// The one shared cue output: a new cue cuts off the one before it. Cues play on `audio`, or on
+// `fallback` when `audio` cannot be opened: sound hardware that serves one program at a time
+// is already held by the fallback's music.
 class SdlWaveOutput final : public WaveOutput {
  public:
-  explicit SdlWaveOutput(SdlAudio& audio) : audio_(audio) {}
+  explicit SdlWaveOutput(SdlAudio& audio, SdlAudio* fallback = nullptr)
+      : audio_(audio), fallback_(fallback) {}
   SdlWaveOutput(const SdlWaveOutput&) = delete;
   SdlWaveOutput& operator=(const SdlWaveOutput&) = delete;
 
@@ -114,6 +124,7 @@ class SdlWaveOutput final : public WaveOutput {
 
  private:
   SdlAudio& audio_;
+  SdlAudio* const fallback_;
   // The last cue converted, and the file it came from: playing it again skips the decoding.
   std::shared_ptr<const std::vector<std::uint8_t>> converted_source_;
   std::shared_ptr<const DeviceSamples> converted_;

@@ -11,15 +11,20 @@ DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui)
 DeferredSdlAudio::~DeferredSdlAudio() {
   real_music_.reset();
   real_wave_.reset();
-  audio_.reset();
+  cue_audio_.reset();
+  music_audio_.reset();
 }
 
 void DeferredSdlAudio::Open() {
-  if (audio_) return;
-  audio_ = std::make_unique<SdlAudio>(post_to_ui_);
-  real_wave_ = std::make_unique<SdlWaveOutput>(*audio_);
-  real_music_ =
-      std::make_unique<SdlMusicDevice>(*audio_, post_to_ui_, kDefaultSoundFont, &rendered_tracks_);
+  if (music_audio_) return;
+  constexpr auto kQuietBeforeClose = std::chrono::seconds(3);
+  // The music's first: hardware that serves one device only then plays the music, and the
+  // cues with it.
+  music_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose, kMusicBlockFrames);
+  cue_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose, kCueBlockFrames);
+  real_wave_ = std::make_unique<SdlWaveOutput>(*cue_audio_, music_audio_.get());
+  real_music_ = std::make_unique<SdlMusicDevice>(*music_audio_, post_to_ui_, kDefaultSoundFont,
+                                                 &rendered_tracks_);
   // The real device's notices reach whoever listens to the stand-in.
   real_music_->on_notify = [this] {
     if (music_.on_notify) music_.on_notify();

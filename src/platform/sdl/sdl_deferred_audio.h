@@ -1,7 +1,9 @@
 #pragma once
-// The SDL audio device and its two outputs, opened when a sound or the music is first asked
-// for rather than at start-up: the device's start comes after the first picture is shown. The
-// music's tracks are rendered ahead into the user's cache folder.
+// The SDL audio devices of the cues and of the music, opened when a sound or the music is first
+// asked for rather than at start-up: their start comes after the first picture is shown. The
+// music has a device of its own with long blocks, so that music costs few wake-ups, while cues
+// keep short ones; where the sound hardware serves one device only, the cues play on the
+// music's. The music's tracks are rendered ahead into the user's cache folder.
 
 #include <memory>
 #include <string>
@@ -22,7 +24,7 @@ class DeferredSdlAudio {
 
   WaveOutput& wave_output() { return wave_; }
   MusicDevice& music() { return music_; }
-  bool opened() const { return audio_ != nullptr; }
+  bool opened() const { return music_audio_ != nullptr; }
   // Opens the device and builds the outputs, unless that was done; the outputs do it
   // themselves when first used.
   void Open();
@@ -61,8 +63,9 @@ class DeferredSdlAudio {
   RenderedTrackCache rendered_tracks_;
   Wave wave_{*this};
   Music music_{*this};
-  // Destroyed in reverse: the outputs before the device they play on.
-  std::unique_ptr<SdlAudio> audio_;
+  // Destroyed in reverse: the outputs before the devices they play on.
+  std::unique_ptr<SdlAudio> music_audio_;
+  std::unique_ptr<SdlAudio> cue_audio_;
   std::unique_ptr<SdlWaveOutput> real_wave_;
   std::unique_ptr<SdlMusicDevice> real_music_;
 };
