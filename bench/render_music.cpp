@@ -2,13 +2,15 @@
 // fast as the machine allows, so that a change of synthesis can be compared with what was
 // heard before (compare_sound).
 //
-// Usage: render_music OUTPUT.raw SECONDS TRACK.mid   (16-bit stereo at 44100 Hz)
+// Usage: render_music OUTPUT.raw SECONDS TRACK.mid [CACHE_FOLDER]   (16-bit stereo, 44100 Hz)
+// With a cache folder the track is rendered ahead into it first, and played from there.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,17 +19,22 @@
 #if __has_include("platform/sdl/sdl_music_device.h")
 #include "platform/sdl/sdl_music_device.h"
 #endif
+#if __has_include("platform/sdl/rendered_track_cache.h")
+#include "platform/sdl/rendered_track_cache.h"
+#define VONKEL_RENDERED_TRACKS 1
+#endif
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s OUTPUT.raw SECONDS TRACK.mid\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: %s OUTPUT.raw SECONDS TRACK.mid [CACHE_FOLDER]\n", argv[0]);
     return 2;
   }
   const std::string output = argv[1];
   const double seconds = std::atof(argv[2]);
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  // A rendered track is read from its file at about the pace it plays: five times real time.
+  setenv("SDL_DISKAUDIODELAY", argc == 5 ? "5" : "0", 1);
   using namespace vonkel::platform;
   SdlAudio audio;
   if (!audio.is_open()) {
@@ -35,7 +42,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The track's end is of no interest here: notices are dropped.
+#ifdef VONKEL_RENDERED_TRACKS
+  std::optional<RenderedTrackCache> rendered;
+  if (argc == 5) rendered.emplace(argv[4], kDefaultSoundFont);
+  SdlMusicDevice music(
+      audio, [](std::function<void()>) {}, kDefaultSoundFont, rendered ? &*rendered : nullptr);
+  if (rendered) {
+    music.Open(argv[3]);
+    if (!rendered->WaitUntilIdle(std::chrono::minutes(5))) return 1;
+  }
+#else
+  if (argc == 5) {
+    std::fprintf(stderr, "this tree renders no tracks ahead\n");
+    return 2;
+  }
   SdlMusicDevice music(audio, [](std::function<void()>) {});
+#endif
   music.Open(argv[3]);
   // The device ran on while the synthesiser loaded: the music's seconds count from here.
   std::error_code error;

@@ -13,7 +13,8 @@
 namespace vonkel::platform {
 namespace {
 
-// About three seconds, read a second at a time: the reader wakes once or twice a second.
+// About three seconds, read a second at a time: the reader wakes once or twice a second, or
+// at once when the ring is half empty.
 constexpr std::int64_t kRingFrames = 131072;
 constexpr std::int64_t kReadFrames = 32768;
 constexpr auto kReadInterval = std::chrono::milliseconds(500);
@@ -56,12 +57,14 @@ int RenderedTrackStream::Take(std::int16_t* block, int frames) {
     done += part;
   }
   taken_.store(taken + count, std::memory_order_release);
+  if (available - count < kRingFrames / 2 && !refill_asked_.exchange(true)) wake_.notify_one();
   return count;
 }
 
 void RenderedTrackStream::ReadAhead() {
   std::int64_t written = written_.load();
   for (;;) {
+    refill_asked_.store(false);
     const std::int64_t room = kRingFrames - (written - taken_.load(std::memory_order_acquire));
     const std::int64_t wanted = std::min(room, file_->frames() - written);
     if (wanted >= std::min(kReadFrames, file_->frames() - written) && wanted > 0) {
@@ -87,7 +90,8 @@ void RenderedTrackStream::ReadAhead() {
     }
     if (written >= file_->frames()) return;
     std::unique_lock lock(mutex_);
-    if (wake_.wait_for(lock, kReadInterval, [this] { return stopping_; })) return;
+    wake_.wait_for(lock, kReadInterval, [this] { return stopping_ || refill_asked_.load(); });
+    if (stopping_) return;
   }
 }
 

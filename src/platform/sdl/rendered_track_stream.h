@@ -40,6 +40,8 @@ class RenderedTrackStream {
   std::atomic<std::int64_t> written_{0};
   std::atomic<std::int64_t> taken_{0};
   std::atomic<bool> failed_{false};
+  // Set by the audio thread when the ring runs low, so that the reader fills it at once.
+  std::atomic<bool> refill_asked_{false};
 
   std::mutex mutex_;
   std::condition_variable wake_;
