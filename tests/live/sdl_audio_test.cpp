@@ -253,17 +253,6 @@ TEST_F(SdlAudioLiveTest, NextTrackFollowsAShortTrackPromptly) {
   EXPECT_LT(gap_ms, 250);
 }
 
-// Threads of this process whose name SDL gives its audio threads.
-int AudioThreads() {
-  int count = 0;
-  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
-    std::string name;
-    std::getline(std::ifstream(task.path() / "comm"), name);
-    if (name.rfind("SDLAudio", 0) == 0) ++count;
-  }
-  return count;
-}
-
 class QuietAudioTest : public SdlAudioLiveTest {
  protected:
   static constexpr auto kQuiet = std::chrono::milliseconds(200);

@@ -14,7 +14,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "live/support/sound_output_test.h"
 
 namespace vonkel::platform {
 namespace {
@@ -82,6 +85,64 @@ TEST_F(DeferredAudioTest, TheRealDevicesNoticeReachesTheListener) {
   EXPECT_EQ(audio.music().Position(), audio.music().Length()) << "it played out";
   audio.music().Close();
   fs::remove(track);
+}
+
+// What is heard, recorded into one file by SDL's disk driver: a cue is in it, not overwritten by
+// a second device writing the same file.
+TEST_F(DeferredAudioTest, RecordingWithTheDiskDriverHoldsTheCue) {
+  const fs::path recording =
+      fs::temp_directory_path() / ("vonkel-recording-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "5", 1);
+  // A 16-bit stereo WAV file of 0.2 s at a steady level.
+  constexpr std::uint32_t kFrames = 8820;
+  constexpr std::int16_t kLevel = 9000;
+  auto wave = std::make_shared<std::vector<std::uint8_t>>();
+  const auto put = [&wave](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) wave->push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const auto text = [&wave](const char* chars) {
+    for (int i = 0; i < 4; ++i) wave->push_back(static_cast<std::uint8_t>(chars[i]));
+  };
+  text("RIFF");
+  put(36 + kFrames * 4, 4);
+  text("WAVE");
+  text("fmt ");
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  text("data");
+  put(kFrames * 4, 4);
+  for (std::uint32_t i = 0; i < kFrames * 2; ++i) put(static_cast<std::uint16_t>(kLevel), 2);
+  {
+    DeferredSdlAudio audio(Poster());
+    audio.wave_output().Play(wave);
+    // Well past the cue's end at five times real time.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (fs::file_size(recording, error) < 44100 * 4 || error) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "nothing was recorded";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(AudioThreads(), 1) << "more than one device writes the recording";
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+  std::ifstream file(recording, std::ios::binary);
+  std::vector<char> raw{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  fs::remove(recording);
+  std::size_t at_level = 0;
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) |
+                                                  (static_cast<std::uint8_t>(raw[i + 1]) << 8));
+    if (sample == kLevel) ++at_level;
+  }
+  EXPECT_EQ(at_level, kFrames * 2) << "the recording lacks the cue, or holds part of it";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_deferred_audio.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace vonkel::platform {
@@ -18,11 +20,20 @@ DeferredSdlAudio::~DeferredSdlAudio() {
 void DeferredSdlAudio::Open() {
   if (music_audio_) return;
   constexpr auto kQuietBeforeClose = std::chrono::seconds(3);
+  // SDL's disk driver, which records what is heard, writes every device into its one file:
+  // there the cues and the music share one device, as they sound together.
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const bool recording = driver != nullptr && std::string_view(driver) == "disk";
   // The music's first: hardware that serves one device only then plays the music, and the
   // cues with it.
-  music_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose, kMusicBlockFrames);
-  cue_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose, kCueBlockFrames);
-  real_wave_ = std::make_unique<SdlWaveOutput>(*cue_audio_, music_audio_.get());
+  music_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose,
+                                            recording ? kCueBlockFrames : kMusicBlockFrames);
+  if (recording) {
+    real_wave_ = std::make_unique<SdlWaveOutput>(*music_audio_);
+  } else {
+    cue_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose, kCueBlockFrames);
+    real_wave_ = std::make_unique<SdlWaveOutput>(*cue_audio_, music_audio_.get());
+  }
   real_music_ = std::make_unique<SdlMusicDevice>(*music_audio_, post_to_ui_, kDefaultSoundFont,
                                                  &rendered_tracks_);
   // The real device's notices reach whoever listens to the stand-in.

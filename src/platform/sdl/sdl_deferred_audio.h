@@ -2,8 +2,9 @@
 // The SDL audio devices of the cues and of the music, opened when a sound or the music is first
 // asked for rather than at start-up: their start comes after the first picture is shown. The
 // music has a device of its own with long blocks, so that music costs few wake-ups, while cues
-// keep short ones; where the sound hardware serves one device only, the cues play on the
-// music's. The music's tracks are rendered ahead into the user's cache folder.
+// keep short ones; where the sound hardware serves one device only, or SDL's disk driver records
+// the sound into a file, the cues play on the music's. The music's tracks are rendered ahead into
+// the user's cache folder.
 
 #include <memory>
 #include <string>

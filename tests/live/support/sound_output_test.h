@@ -220,6 +220,17 @@ class SdlAudioLiveTest : public ::testing::Test {
   std::vector<std::string> notices_;
 };
 
+// Threads of this process whose name SDL gives its audio threads.
+inline int AudioThreads() {
+  int count = 0;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("SDLAudio", 0) == 0) ++count;
+  }
+  return count;
+}
+
 #define SKIP_WITHOUT_SOUND_FONT(path)                                           \
   if (!fs::exists(path)) {                                                      \
     GTEST_SKIP() << "no SoundFont at " << (path) << " to synthesise MIDI with"; \
