@@ -5,14 +5,12 @@
 // Usage: render_music_ahead MUSIC_FOLDER
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "platform/midi_file.h"
-#include "platform/package_file.h"
 #include "platform/sdl/rendered_track_cache.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_music_device.h"
@@ -26,15 +24,13 @@ int main(int argc, char** argv) {
   RenderedTrackCache cache(RenderedTrackCache::DefaultFolder(), kDefaultSoundFont);
   int queued = 0;
   for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-    PackageFile file = ReadPackageFile(entry.path().string(), kSoundFileLimit);
-    if (!file.read()) continue;
-    const auto midi = PlayableMidiData(file.bytes);
-    if (!midi) continue;
-    std::vector<std::uint8_t> data(midi->begin(), midi->end());
-    const auto seconds = MidiPlayingSeconds(data);
-    if (!seconds) continue;
-    cache.RenderAhead(std::move(data), std::llround(*seconds * kSoundRate));
-    ++queued;
+    try {
+      MidiTrack track = ReadMidiTrack(entry.path().string());
+      cache.RenderAhead(std::move(track.data), track.frames);
+      ++queued;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+    }
   }
   if (!cache.WaitUntilIdle(std::chrono::minutes(10))) return 1;
   std::printf("%d tracks rendered into %s\n", queued, RenderedTrackCache::DefaultFolder().c_str());

@@ -38,20 +38,24 @@ SdlMusicDevice::~SdlMusicDevice() {
   if (player_ != nullptr) synthesiser_->fluid().delete_player(player_);
 }
 
-void SdlMusicDevice::Open(const std::string& path) {
-  Close();
-  if (!audio_.is_open()) throw NoSoundDevice(audio_.open_error());
-
+MidiTrack ReadMidiTrack(const std::string& path) {
   PackageFile file = ReadPackageFile(path, kSoundFileLimit);
   if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
   const auto midi = PlayableMidiData(file.bytes);
   if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
   // The synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
-  std::vector<std::uint8_t> music_data(midi->begin(), midi->end());
-  std::int64_t track_frames = -1;
-  if (const auto seconds = MidiPlayingSeconds(music_data)) {
-    track_frames = std::llround(*seconds * kSoundRate);
+  MidiTrack track{std::vector<std::uint8_t>(midi->begin(), midi->end()), -1};
+  if (const auto seconds = MidiPlayingSeconds(track.data)) {
+    track.frames = std::llround(*seconds * kSoundRate);
   }
+  return track;
+}
+
+void SdlMusicDevice::Open(const std::string& path) {
+  Close();
+  if (!audio_.is_open()) throw NoSoundDevice(audio_.open_error());
+
+  auto [music_data, track_frames] = ReadMidiTrack(path);
   std::shared_ptr<const RenderedTrackFile> rendered;
   if (rendered_tracks_ != nullptr) rendered = rendered_tracks_->Find(music_data, track_frames);
   if (rendered == nullptr) {
@@ -183,10 +187,7 @@ bool SdlMusicDevice::Render(std::int16_t* block, int frames) {
   int played = frames;
   bool rung_out = false;
   if (stream_ != nullptr) {
-    // A reader that lags behind leaves the rest silent, and the track waits for it.
-    played = stream_->Take(block, frames);
-    std::memset(block + static_cast<std::size_t>(played) * kSoundChannels, 0,
-                static_cast<std::size_t>(frames - played) * kSoundFrameBytes);
+    played = TakeRendered(block, frames);
     rung_out = stream_->finished();
   } else {
     const FluidSynthLibrary& fluid = synthesiser_->fluid();
@@ -196,11 +197,8 @@ bool SdlMusicDevice::Render(std::int16_t* block, int frames) {
     live_position_ += live;
     if (live < frames) {
       HandOverToRendering();
-      std::int16_t* rest = block + static_cast<std::size_t>(live) * kSoundChannels;
-      const int taken = stream_->Take(rest, frames - live);
-      std::memset(rest + static_cast<std::size_t>(taken) * kSoundChannels, 0,
-                  static_cast<std::size_t>(frames - live - taken) * kSoundFrameBytes);
-      played = live + taken;
+      played = live +
+               TakeRendered(block + static_cast<std::size_t>(live) * kSoundChannels, frames - live);
       rung_out = stream_->finished();
     } else {
       rung_out =
@@ -224,6 +222,14 @@ bool SdlMusicDevice::Render(std::int16_t* block, int frames) {
     sounding_ = false;
   }
   return true;
+}
+
+int SdlMusicDevice::TakeRendered(std::int16_t* block, int frames) {
+  // A reader that lags behind leaves the rest silent, and the track waits for it.
+  const int taken = stream_->Take(block, frames);
+  std::memset(block + static_cast<std::size_t>(taken) * kSoundChannels, 0,
+              static_cast<std::size_t>(frames - taken) * kSoundFrameBytes);
+  return taken;
 }
 
 int SdlMusicDevice::LiveFramesBeforeHandover(int frames) const {

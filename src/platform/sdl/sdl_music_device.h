@@ -23,6 +23,15 @@ class RenderedTrackStream;
 // installed, which costs a second at start-up and a lot of memory for the same tunes.
 inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
+// A MIDI file read for playing: its plain MIDI data, and the frames it plays (-1 when its length
+// cannot be told).
+struct MidiTrack {
+  std::vector<std::uint8_t> data;
+  std::int64_t frames;
+};
+// Throws std::runtime_error saying why when the file cannot be read or is not complete MIDI.
+MidiTrack ReadMidiTrack(const std::string& path);
+
 // One synthesiser for the whole run, made when the first track opens that has not been rendered
 // ahead: its SoundFont is read once, and the next track starts as soon as the one before has
 // played out. Each track starts from the synthesiser's initial state, as on a synthesiser of its
@@ -72,6 +81,9 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
   // On the audio thread: where a handover is due, the live sound ends and the rendering
   // takes over. Returns the frames of `block` the synthesiser is to fill.
   int LiveFramesBeforeHandover(int frames) const;
+  // On the audio thread: fills `block` from the rendering, silence where the reader lags
+  // behind; returns the frames taken from it.
+  int TakeRendered(std::int16_t* block, int frames);
   void HandOverToRendering();
 
   SdlAudio& audio_;

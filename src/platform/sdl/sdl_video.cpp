@@ -1,8 +1,6 @@
 #include "platform/sdl/sdl_video.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
