@@ -45,6 +45,9 @@ class MusicDevice {
   virtual void Close() = 0;
   virtual void Rewind() = 0;
   virtual bool IsPlaying() const = 0;
+  // How loud the music plays, from 0 (silent) to 100 (as the tracks are written); it holds for
+  // the track that plays and every track opened later.
+  virtual void SetVolume(int percent) = 0;
   // Equal exactly when the open file has played to its end.
   virtual std::int64_t Position() const = 0;
   virtual std::int64_t Length() const = 0;

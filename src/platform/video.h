@@ -43,6 +43,8 @@ enum class EventType {
   kMouseDown,
   kMouseUp,
   kKeyDown,
+  kKeyUp,         // `key` is 0 for a key the program does not name (a modifier, say);
+                  // `modifiers` are those still held after the release
   kTextInput,     // `text` holds UTF-8 characters typed
   kCloseRequest,  // the window manager asks the window to close
   kMinimized,

@@ -194,6 +194,9 @@ void Application::Dispatch(const platform::Event& event) {
   using platform::EventType;
   Form* form = FormOf(event.window);
   if (form == nullptr) return;
+  if ((event.type == EventType::kKeyDown || event.type == EventType::kKeyUp) && on_key_event) {
+    Invoke([&] { on_key_event(event); });
+  }
   switch (event.type) {
     case EventType::kMouseMove:
     case EventType::kMouseDown:
@@ -262,6 +265,7 @@ void Application::Dispatch(const platform::Event& event) {
     case EventType::kRestored:
       form->InvalidateAll();
       break;
+    case EventType::kKeyUp:
     case EventType::kMinimized:
       break;
   }

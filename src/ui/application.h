@@ -58,6 +58,10 @@ class Application {
   // Every message box shown, in order (what a test or a log wants to know).
   const std::vector<MessageRequest>& shown_messages() const { return shown_messages_; }
 
+  // Sees every key press and release in the program's windows before they are handled,
+  // whichever window is modal: for a key combination that works on every screen.
+  std::function<void(const platform::Event&)> on_key_event;
+
   // For forms.
   void RegisterForm(Form* form);
   void UnregisterForm(Form* form);

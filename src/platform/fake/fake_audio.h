@@ -81,11 +81,14 @@ class FakeMusicDevice : public MusicDevice {
   void Close() override;
   void Rewind() override;
   bool IsPlaying() const override { return playing_; }
+  void SetVolume(int percent) override { volume_ = percent; }
   std::int64_t Position() const override { return position_; }
   std::int64_t Length() const override { return kTrackLength; }
 
   // The calls made, in order: "Open <path>", "Play", "Stop", "Close", "Rewind".
   const std::vector<std::string>& calls() const { return calls_; }
+  // The volume last set, in per cent.
+  int volume() const { return volume_; }
   // The file open now; empty when none is.
   const std::string& open_file() const { return open_file_; }
   // Notices posted so far (whether or not they have been delivered yet).
@@ -102,6 +105,7 @@ class FakeMusicDevice : public MusicDevice {
   std::vector<std::string> calls_;
   std::string open_file_;
   bool playing_ = false;
+  int volume_ = 100;
   std::int64_t position_ = 0;
   int notices_posted_ = 0;
   // Posted notices still waiting must not reach a device that is gone.

@@ -56,6 +56,16 @@ HeadlessVideo& HeadlessVideo::Key(int key, unsigned modifiers) {
   return *this;
 }
 
+HeadlessVideo& HeadlessVideo::KeyUp(int key, unsigned modifiers) {
+  Step step;
+  step.kind = Step::Kind::kEvent;
+  step.event.type = EventType::kKeyUp;
+  step.event.key = key;
+  step.event.modifiers = modifiers;
+  script_.push_back(step);
+  return *this;
+}
+
 HeadlessVideo& HeadlessVideo::Type(const std::string& utf8) {
   Step step;
   step.kind = Step::Kind::kEvent;

@@ -40,6 +40,8 @@ class HeadlessVideo : public VideoDriver {
   HeadlessVideo& Click(int x, int y);
   HeadlessVideo& DoubleClick(int x, int y);
   HeadlessVideo& Key(int key, unsigned modifiers = 0);
+  // A key let go; `modifiers` are those still held afterwards.
+  HeadlessVideo& KeyUp(int key, unsigned modifiers = 0);
   HeadlessVideo& Type(const std::string& utf8);
   HeadlessVideo& Wait(int ms);
   HeadlessVideo& CloseWindowTitled(const std::string& title);

@@ -6,9 +6,10 @@
 
 namespace vonkel::platform {
 
-DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui)
+DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui, std::uint64_t cache_byte_limit)
     : post_to_ui_(std::move(post_to_ui)),
-      rendered_tracks_(RenderedTrackCache::DefaultFolder(), kDefaultSoundFont) {}
+      rendered_tracks_(cache_byte_limit == 0 ? std::string() : RenderedTrackCache::DefaultFolder(),
+                       kDefaultSoundFont, cache_byte_limit) {}
 
 DeferredSdlAudio::~DeferredSdlAudio() {
   real_music_.reset();
@@ -36,6 +37,7 @@ void DeferredSdlAudio::Open() {
   }
   real_music_ = std::make_unique<SdlMusicDevice>(*music_audio_, post_to_ui_, kDefaultSoundFont,
                                                  &rendered_tracks_);
+  real_music_->SetVolume(music_volume_);
   // The real device's notices reach whoever listens to the stand-in.
   real_music_->on_notify = [this] {
     if (music_.on_notify) music_.on_notify();
@@ -83,6 +85,11 @@ void DeferredSdlAudio::Music::Rewind() {
 
 bool DeferredSdlAudio::Music::IsPlaying() const {
   return owner_.real_music().IsPlaying();
+}
+
+void DeferredSdlAudio::Music::SetVolume(int percent) {
+  owner_.music_volume_ = percent;
+  if (owner_.opened()) owner_.real_music().SetVolume(percent);
 }
 
 std::int64_t DeferredSdlAudio::Music::Position() const {

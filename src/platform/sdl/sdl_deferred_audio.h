@@ -18,7 +18,10 @@ namespace vonkel::platform {
 
 class DeferredSdlAudio {
  public:
-  explicit DeferredSdlAudio(PostToUi post_to_ui);
+  // The rendered tracks are kept in the user's cache folder below `cache_byte_limit`; with 0
+  // nothing is rendered and every track is synthesised as it plays.
+  explicit DeferredSdlAudio(PostToUi post_to_ui,
+                            std::uint64_t cache_byte_limit = RenderedTrackCache::kDefaultByteLimit);
   ~DeferredSdlAudio();
   DeferredSdlAudio(const DeferredSdlAudio&) = delete;
   DeferredSdlAudio& operator=(const DeferredSdlAudio&) = delete;
@@ -49,6 +52,7 @@ class DeferredSdlAudio {
     void Close() override;
     void Rewind() override;
     bool IsPlaying() const override;
+    void SetVolume(int percent) override;
     std::int64_t Position() const override;
     std::int64_t Length() const override;
 
@@ -60,6 +64,8 @@ class DeferredSdlAudio {
   SdlMusicDevice& real_music();
 
   PostToUi post_to_ui_;
+  // Handed to the real music device when it is made.
+  int music_volume_ = 100;
   // Outlives the music that plays from it and renders into it.
   RenderedTrackCache rendered_tracks_;
   Wave wave_{*this};

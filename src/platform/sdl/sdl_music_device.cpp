@@ -221,7 +221,19 @@ bool SdlMusicDevice::Render(std::int16_t* block, int frames) {
     // Played out and rung out: nothing more will sound until the next track.
     sounding_ = false;
   }
+  const int volume = volume_percent_.load(std::memory_order_relaxed);
+  if (volume < 100) {
+    // Quieter music still runs its course, so its tracks end and change as loud ones do.
+    std::int16_t* const end = block + static_cast<std::size_t>(frames) * kSoundChannels;
+    for (std::int16_t* sample = block; sample != end; ++sample) {
+      *sample = static_cast<std::int16_t>(*sample * volume / 100);
+    }
+  }
   return true;
+}
+
+void SdlMusicDevice::SetVolume(int percent) {
+  volume_percent_.store(std::clamp(percent, 0, 100), std::memory_order_relaxed);
 }
 
 int SdlMusicDevice::TakeRendered(std::int16_t* block, int frames) {

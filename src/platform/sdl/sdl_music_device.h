@@ -65,6 +65,7 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
   void Close() override;
   void Rewind() override;
   bool IsPlaying() const override { return active_playback_.load() != 0; }
+  void SetVolume(int percent) override;
   std::int64_t Position() const override { return played_out_ ? 1 : 0; }
   std::int64_t Length() const override { return 1; }
 
@@ -115,6 +116,9 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
   std::int64_t handover_at_ = 0;
   // Only on this thread: a reader taken out under the lock, let go after it.
   std::unique_ptr<RenderedTrackStream> retired_stream_;
+
+  // Read by the audio thread for every block.
+  std::atomic<int> volume_percent_{100};
 
   // The playback under way (0: none). Whoever takes it, the audio thread at the track's end or
   // a stop or close on this thread, reports its end, so each end is reported exactly once.

@@ -118,6 +118,20 @@ void Win32MciMusicDevice::Open(const std::string& path) {
   format.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
   mciSendCommandA(device_, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT,
                   reinterpret_cast<DWORD_PTR>(&format));
+  ApplyVolume();
+}
+
+void Win32MciMusicDevice::SetVolume(int percent) {
+  volume_percent_ = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  ApplyVolume();
+}
+
+void Win32MciMusicDevice::ApplyVolume() {
+  // The sequencer plays through the MIDI mapper; its volume holds both channels, 0xFFFF each
+  // at full. A device that cannot change its volume plays at its own.
+  const DWORD channel = static_cast<DWORD>(0xFFFF * volume_percent_ / 100);
+  midiOutSetVolume(reinterpret_cast<HMIDIOUT>(static_cast<UINT_PTR>(MIDI_MAPPER)),
+                   channel | (channel << 16));
 }
 
 void Win32MciMusicDevice::StartPlayback(std::uint64_t playback) {

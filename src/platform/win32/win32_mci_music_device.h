@@ -30,6 +30,7 @@ class Win32MciMusicDevice final : public MusicDevice {
   void Close() override;
   void Rewind() override;
   bool IsPlaying() const override { return active_playback_ != 0; }
+  void SetVolume(int percent) override;
   std::int64_t Position() const override { return played_out_ ? 1 : 0; }
   std::int64_t Length() const override { return 1; }
 
@@ -41,6 +42,7 @@ class Win32MciMusicDevice final : public MusicDevice {
   void EndPlayback(bool played_out);
   void DrainDeviceNotices();
   void CloseFile();
+  void ApplyVolume();
 
   PostToUi post_to_ui_;
   void* window_ = nullptr;  // HWND of the message-only window
@@ -50,6 +52,7 @@ class Win32MciMusicDevice final : public MusicDevice {
   std::uint64_t active_playback_ = 0;
   std::uint64_t next_playback_ = 1;
   bool played_out_ = false;
+  int volume_percent_ = 100;
 
   // Notices of a device that is gone are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -232,6 +232,18 @@ LRESULT Win32Video::Impl::Handle(Window& window, UINT message, WPARAM wparam, LP
       if (message == WM_SYSKEYDOWN) return DefWindowProcA(hwnd, message, wparam, lparam);
       return 0;
     }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      Event event;
+      event.type = EventType::kKeyUp;
+      event.window = window.id;
+      event.key = KeyOf(wparam);
+      // The key state already counts this key as up.
+      event.modifiers = CurrentModifiers();
+      Queue(std::move(event));
+      if (message == WM_SYSKEYUP) return DefWindowProcA(hwnd, message, wparam, lparam);
+      return 0;
+    }
     case WM_CHAR: {
       // Control characters come as key presses; the window is ANSI, so a character is one
       // byte of code page 1252.

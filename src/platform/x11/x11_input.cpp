@@ -50,6 +50,24 @@ unsigned ModifiersOfState(unsigned state) {
   return modifiers;
 }
 
+unsigned ModifierOfKeysym(KeySym keysym) {
+  switch (keysym) {
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return kModShift;
+    case XK_Control_L:
+    case XK_Control_R:
+      return kModCtrl;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+      return kModAlt;
+    default:
+      return 0;
+  }
+}
+
 std::string TypedText(const std::string& looked_up) {
   std::string text;
   for (char c : looked_up) {

@@ -17,6 +17,9 @@ int KeyCodeOfKeysym(KeySym keysym);
 // Shift, Ctrl and Alt of an X event's modifier state, as platform::Modifier bits.
 unsigned ModifiersOfState(unsigned state);
 
+// The platform::Modifier bit a modifier key stands for (Shift, Ctrl or Alt); 0 for other keys.
+unsigned ModifierOfKeysym(KeySym keysym);
+
 // The text a key press typed, as it should reach the window: empty when it typed only control
 // characters (Ctrl combinations, Backspace, Enter, Escape, Tab), which arrive as keys instead.
 std::string TypedText(const std::string& looked_up);

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_video.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xutil.h>
@@ -104,6 +105,9 @@ X11Video::X11Video(const std::string& display_name)
   XInternAtoms(display_, const_cast<char**>(kAtomNames.data()), kAtomNames.size(), False,
                atoms_.data());
   arrow_ = XCreateFontCursor(display_, XC_left_ptr);
+  // A key held down repeats as presses only, without a release between them, so that a key
+  // held for a while can be told from one pressed again.
+  XkbSetDetectableAutoRepeat(display_, True, nullptr);
   OpenInputMethod();
 }
 
@@ -146,8 +150,8 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& bound
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   attributes.colormap = DefaultColormap(display_, screen_);
-  attributes.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          ExposureMask | StructureNotifyMask | FocusChangeMask;
+  attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
   const Window window =
       XCreateWindow(display_, RootWindow(display_, screen_), bounds.left, bounds.top,
                     static_cast<unsigned>(std::max(1, bounds.width)),
@@ -432,6 +436,18 @@ PixelRect X11Video::ScreenBounds() const {
   return {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 }
 
+void X11Video::TranslateKeyRelease(const XKeyEvent& key) {
+  XKeyEvent copy = key;
+  const KeySym keysym = XLookupKeysym(&copy, 0);
+  Event event;
+  event.window = static_cast<WindowId>(key.window);
+  event.type = EventType::kKeyUp;
+  event.key = KeyCodeOfKeysym(keysym);
+  // The event's state is the one before the release.
+  event.modifiers = ModifiersOfState(key.state) & ~ModifierOfKeysym(keysym);
+  queued_.push_back(event);
+}
+
 void X11Video::TranslateKeyPress(XKeyEvent& key, const OurWindow& ours) {
   last_input_time_ = key.time;
   const WindowId window = static_cast<WindowId>(key.window);
@@ -514,6 +530,9 @@ void X11Video::Translate(XEvent& x_event) {
   switch (x_event.type) {
     case KeyPress:
       TranslateKeyPress(x_event.xkey, *ours);
+      return;
+    case KeyRelease:
+      TranslateKeyRelease(x_event.xkey);
       return;
     case ButtonPress:
     case ButtonRelease: {

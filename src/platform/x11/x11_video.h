@@ -92,6 +92,7 @@ class X11Video : public VideoDriver {
   // Turns one X event into the window layer's events, queued in order.
   void Translate(XEvent& event);
   void TranslateKeyPress(XKeyEvent& key, const OurWindow& ours);
+  void TranslateKeyRelease(const XKeyEvent& key);
   void TranslateClientMessage(const XClientMessageEvent& message);
 
   // Made first: nothing is left to close when it cannot be made.
