@@ -34,7 +34,7 @@ std::unique_ptr<ui::ArtworkDecodedAhead> DecodeFirstScreenAhead() {
 }
 
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,
-                   const std::string& program_file_name) {
+                   const std::string& program_file_name, const Settings& settings) {
   const bool only_copy = guard.AcquireLock(program_file_name);
   app.title = kApplicationTitle;
   if (!only_copy) {
@@ -43,11 +43,11 @@ int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceG
     guard.BringForward(kApplicationTitle);
     return 0;
   }
-  menu::MenuWindow menu_window(app, services);
+  menu::MenuWindow menu_window(app, services, settings);
   app.SetMainForm(&menu_window);
   menu_window.Show();
   app.Run();
-  return 0;
+  return menu_window.ended_by_teacher() ? kTeacherExitStatus : 0;
 }
 
 }  // namespace vonkel::app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/services.h"
+#include "app/settings.h"
 #include "platform/desktop.h"
 #include "platform/video.h"
 #include "ui/application.h"
@@ -26,7 +27,8 @@ void RequestMainWindowClose(ui::Application& app);
 // they are ready when it is first painted; they are let go when the result ends.
 std::unique_ptr<ui::ArtworkDecodedAhead> DecodeFirstScreenAhead();
 
+// The exit code is kTeacherExitStatus when the teacher's exit key ended the menu, else 0.
 int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceGuard& guard,
-                   const std::string& program_file_name);
+                   const std::string& program_file_name, const Settings& settings = {});
 
 }  // namespace vonkel::app

@@ -1,7 +1,9 @@
 #include "learner/documents_folder.h"
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "platform/package_path.h"
 
@@ -11,13 +13,37 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::string_view kProfileKey = "allusersprofile=";
 constexpr size_t kMaxProfileLength = 1000;
+
+std::mutex configured_mutex;
+std::string& Configured() {
+  static std::string folder;
+  return folder;
+}
 }  // namespace
+
+void SetConfiguredDocumentsFolder(std::string folder) {
+  std::lock_guard lock(configured_mutex);
+  Configured() = std::move(folder);
+}
 
 std::string GetDocumentsFolder() {
   return GetDocumentsFolder(platform::CurrentSystemInfo());
 }
 
 std::string GetDocumentsFolder(const platform::SystemInfo& system) {
+  std::string configured;
+  {
+    std::lock_guard lock(configured_mutex);
+    configured = Configured();
+  }
+  if (!configured.empty()) {
+    configured = platform::WithTrailingSeparator(configured);
+    if (!platform::FindPackageEntry(configured, platform::EntryKind::kFolder)) {
+      std::error_code error;
+      fs::create_directory(configured, error);
+    }
+    return configured;
+  }
   // The first entry that contains the key anywhere wins, also one whose name merely ends
   // in it; its value is taken lower-cased, as the shared register has always been found.
   std::string candidate;

@@ -1,6 +1,7 @@
 // Start-up, activation and shutdown of the menu window.
 
 #include "app/folders.h"
+#include "app/screen_setting.h"
 #include "learner/documents_folder.h"
 #include "menu/menu_window.h"
 #include "platform/package_path.h"
@@ -10,6 +11,7 @@ namespace vonkel::menu {
 
 void MenuWindow::StartUp() {
   volume_control_running_ = false;
+  learner::SetConfiguredDocumentsFolder(settings_.register_folder);
   folders_.docfolder = learner::GetDocumentsFolder(services_.system);
   app::SetPackageFolders(folders_, app::AppFolderFrom(services_.system));
 
@@ -17,7 +19,8 @@ void MenuWindow::StartUp() {
   services_.desktop.ShowTaskbarWindow(taskbar_, false);
 
   display_modes_.settingsfolder = folders_.settingsfolder;
-  if (display_modes_.ReadDisplaySettingsFlag()) {
+  if (app::SwitchesDisplay(settings_.screen,
+                           [this] { return display_modes_.ReadDisplaySettingsFlag(); })) {
     if (!display_modes_.TrySetDisplayMode(800, 600, 32) &&
         !display_modes_.TrySetDisplayMode(800, 600, 16)) {
       display_modes_.RestoreDisplayMode();

@@ -6,7 +6,10 @@
 namespace vonkel::menu {
 
 void MenuWindow::StartFirstTrack() {
+  // With the music turned off no track is ever opened, so nothing is paused or resumed either.
+  if (!settings_.music) return;
   if (!music_) {
+    services_.music.SetVolume(settings_.music_volume);
     audio::MusicHost& host = *this;
     music_ = std::make_unique<audio::BackgroundMusic>(services_.music, folders_.musicfolder, host,
                                                       services_.random);

@@ -37,11 +37,40 @@ void MenuWindow::WalkStep() {
 
 void MenuWindow::OpenDoor() {
   door_delay_.Stop();
-  sign_panel_->Show();
   background_->CopyPictureFrom(*open_door_picture_);
-  exit_panel_->Show();
-  door_report_panel_->Show();
+  ShowDoorButtons();
   ShowVolumeButton();
+  // A language fixed by the configuration is chosen as soon as the door has opened.
+  if (FixedLanguage() == 'A') {
+    app().Post([this] { RightArrowClicked(); });
+  } else if (FixedLanguage() == 'E') {
+    app().Post([this] { LeftArrowClicked(); });
+  }
+}
+
+void MenuWindow::ShowDoorButtons() {
+  sign_panel_->Show();
+  exit_panel_->Show();
+  if (settings_.report_button) door_report_panel_->Show();
+  // With a fixed language the sign shows its arrow lit, and the other arrow cannot be chosen.
+  if (const char fixed = FixedLanguage(); fixed != 0) {
+    right_arrow_glow_->SetVisible(fixed == 'A');
+    left_arrow_glow_->SetVisible(fixed == 'E');
+    right_arrow_->SetVisible(fixed == 'A');
+    left_arrow_->SetVisible(fixed == 'E');
+  }
+}
+
+char MenuWindow::FixedLanguage() const {
+  switch (settings_.language) {
+    case app::LanguageSetting::kAfrikaans:
+      return 'A';
+    case app::LanguageSetting::kEnglish:
+      return 'E';
+    case app::LanguageSetting::kAsk:
+      break;
+  }
+  return 0;
 }
 
 void MenuWindow::ShowVolumeButton() {
@@ -49,16 +78,19 @@ void MenuWindow::ShowVolumeButton() {
 }
 
 void MenuWindow::PointerOverRightArrow() {
+  if (FixedLanguage() != 0) return;
   right_arrow_glow_->Show();
   left_arrow_glow_->Hide();
 }
 
 void MenuWindow::PointerOverLeftArrow() {
+  if (FixedLanguage() != 0) return;
   right_arrow_glow_->Hide();
   left_arrow_glow_->Show();
 }
 
 void MenuWindow::PointerOverBackground() {
+  if (FixedLanguage() != 0) return;
   right_arrow_glow_->Hide();
   left_arrow_glow_->Hide();
 }
@@ -85,7 +117,7 @@ void MenuWindow::ChooseLanguage(char chosen, const char* voice, ui::Picture* sho
   shown->Show();
   hidden->Hide();
   back_button_panel_->Show();
-  activity_report_panel_->Show();
+  if (settings_.report_button) activity_report_panel_->Show();
   language_ = chosen;
   RunNameEntry();
   tiles_panel_->Show();
@@ -112,9 +144,7 @@ void MenuWindow::BackButtonClicked() {
   activity_report_panel_->Hide();
   tiles_panel_->Hide();
   background_->CopyPictureFrom(*open_door_picture_);
-  sign_panel_->Show();
-  exit_panel_->Show();
-  door_report_panel_->Show();
+  ShowDoorButtons();
   volume_button_->Show();
 }
 

@@ -11,9 +11,10 @@ namespace {
 constexpr ui::Rect kDesignBounds{0, 0, 790, 564};
 }  // namespace
 
-MenuWindow::MenuWindow(ui::Application& app, app::Services& services)
+MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app::Settings& settings)
     : ui::Form(app, "menu_window"),
       services_(services),
+      settings_(settings),
       close_delay_(app),
       intro_delay_(app),
       walk_timer_(app),
@@ -59,6 +60,12 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services)
     if (music_) music_->musicNotify();
   };
 
+  if (settings_.teacher_exit_key) {
+    teacher_exit_ = std::make_unique<app::TeacherExitWatch>(
+        app, *settings_.teacher_exit_key, app::kTeacherExitHoldMs, [this] { TeacherExitHeld(); });
+    app.on_key_event = [this](const platform::Event& event) { teacher_exit_->Observe(event); };
+  }
+
   // Ctrl+Alt+Z is held from the building of the window to its destruction.
   services_.desktop.GrabHotKey();
   // The intro waits one second from the creation of the window.
@@ -67,6 +74,7 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services)
 }
 
 MenuWindow::~MenuWindow() {
+  if (teacher_exit_) app().on_key_event = nullptr;
   app().Invoke([this] { ShutDown(); });
   // Destroying the player closes its file, which ends the music.
   services_.music.on_notify = nullptr;
@@ -85,6 +93,13 @@ MenuWindow::View MenuWindow::view() const {
   view.figure_walking = walk_timer_.enabled();
   view.door_opening = door_delay_.enabled();
   return view;
+}
+
+void MenuWindow::TeacherExitHeld() {
+  // Closed as the system's requests close it, whichever window is up, so every desktop change
+  // is undone on the way out.
+  ended_by_teacher_ = true;
+  app().RequestMainFormClose();
 }
 
 void MenuWindow::PlayCue(const std::string& path) {

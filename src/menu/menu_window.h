@@ -9,6 +9,8 @@
 #include "app/folders.h"
 #include "app/program_starter.h"
 #include "app/services.h"
+#include "app/settings.h"
+#include "app/teacher_exit_watch.h"
 #include "audio/background_music.h"
 #include "audio/wave_player.h"
 #include "platform/desktop.h"
@@ -25,8 +27,11 @@ inline constexpr const char* kFirstScreenArtwork = "menu_door_closed";
 
 class MenuWindow : public ui::Form, private audio::MusicHost {
  public:
-  MenuWindow(ui::Application& app, app::Services& services);
+  MenuWindow(ui::Application& app, app::Services& services, const app::Settings& settings = {});
   ~MenuWindow() override;
+
+  // True once the teacher's exit key has ended the menu (rather than a child's exit).
+  bool ended_by_teacher() const { return ended_by_teacher_; }
 
   // A read-only look at the state the screens share, for tests and diagnostics. The controls
   // are found by name through components() and FindComponent().
@@ -64,6 +69,11 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   void RightArrowClicked();
   void LeftArrowClicked();
   void ChooseLanguage(char chosen, const char* voice, ui::Picture* shown, ui::Picture* hidden);
+  // 'A' or 'E' when the configuration fixes the language, 0 when the child chooses it.
+  char FixedLanguage() const;
+  // The door screen's buttons, and the sign with only the fixed language's arrow, if any.
+  void ShowDoorButtons();
+  void TeacherExitHeld();
   // Opens the name-entry window modally and frees it when it closes.
   void RunNameEntry();
   // The tile highlight, shared by the six tiles.
@@ -104,6 +114,7 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   void RequestClose() override;
 
   app::Services& services_;
+  const app::Settings settings_;
   app::Folders folders_;
 
   // Shared state of the screens.
@@ -154,6 +165,8 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   app::ProgramStarter child_starter_;
   app::ProgramStarter volume_control_starter_;
   std::unique_ptr<audio::BackgroundMusic> music_;
+  std::unique_ptr<app::TeacherExitWatch> teacher_exit_;
+  bool ended_by_teacher_ = false;
   bool destroyed_ = false;
 };
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/program_entry.h"
+#include "app/settings.h"
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_display.h"
@@ -38,7 +40,7 @@ class LifecycleTest : public ::testing::Test {
     Services services = MakeServices();
     int code = -1;
     try {
-      code = RunMenuProgram(h.app, services, guard, "vonkel");
+      code = RunMenuProgram(h.app, services, guard, "vonkel", settings);
     } catch (const platform::ScriptFinished&) {
       ADD_FAILURE() << "the program was still running when the script ended";
     }
@@ -64,6 +66,7 @@ class LifecycleTest : public ::testing::Test {
   FakeDesktop desktop;
   FakeInstanceGuard guard;
   testing::FakeSystemInfo system;
+  Settings settings;
 };
 
 TEST_F(LifecycleTest, EveryDesktopChangeIsUndoneInOrder) {
@@ -94,6 +97,91 @@ TEST_F(LifecycleTest, EveryDesktopChangeIsUndoneInOrder) {
   EXPECT_FALSE(desktop.buttons_swapped);
   EXPECT_FALSE(desktop.hotkey_grabbed);
   EXPECT_EQ(guard.lock_name, "vonkel");
+}
+
+// The kiosk session starts the menu again after status 0 and ends after status 10.
+TEST_F(LifecycleTest, TeacherExitKeyHeldTwoSecondsEndsWithItsOwnStatus) {
+  constexpr unsigned kCtrlAlt = platform::kModCtrl | platform::kModAlt;
+  bool running_before = false;
+  h.video.Wait(3000)
+      .Key('T', kCtrlAlt)
+      .Wait(500)
+      .Key('T', kCtrlAlt)  // the key's own repeat
+      .Wait(1499)
+      .Then([&] { running_before = !h.app.terminated(); })
+      .Wait(1);
+  EXPECT_EQ(RunProgram(), kTeacherExitStatus);
+  EXPECT_TRUE(running_before) << "not a moment before two seconds";
+  EXPECT_TRUE(desktop.taskbar_visible) << "the desktop is given back";
+  EXPECT_FALSE(desktop.hotkey_grabbed);
+}
+
+TEST_F(LifecycleTest, TeacherExitKeyWorksWhileTheNameEntryIsOpen) {
+  constexpr unsigned kCtrlAlt = platform::kModCtrl | platform::kModAlt;
+  // The door is open 3.7 s after the start; the middle of the right arrow chooses Afrikaans.
+  h.video.Wait(4000).Click(202 + 184 + 93, 211 + 15 + 48).Wait(100).Then([&] {
+    ASSERT_NE(h.app.top_modal(), nullptr) << "the name entry is open";
+  });
+  h.video.Key('T', kCtrlAlt).Wait(2000);
+  EXPECT_EQ(RunProgram(), kTeacherExitStatus);
+}
+
+TEST_F(LifecycleTest, OnlyTheCombinationHeldWithoutABreakEndsTheMenu) {
+  constexpr unsigned kCtrlAlt = platform::kModCtrl | platform::kModAlt;
+  struct Case {
+    const char* what;
+    std::function<void(platform::HeadlessVideo&)> keys;
+  };
+  const std::vector<Case> cases = {
+      {"released after 1.9 s, pressed again",
+       [](platform::HeadlessVideo& v) {
+         v.Key('T', kCtrlAlt).Wait(1900).KeyUp('T', kCtrlAlt).Key('T', kCtrlAlt).Wait(1900);
+       }},
+      {"Ctrl let go",
+       [](platform::HeadlessVideo& v) {
+         v.Key('T', kCtrlAlt).Wait(1000).KeyUp(0, platform::kModAlt).Wait(1500);
+       }},
+      {"another key between",
+       [](platform::HeadlessVideo& v) {
+         v.Key('T', kCtrlAlt).Wait(1000).Key('R', kCtrlAlt).Wait(1500);
+       }},
+      {"with Shift too",
+       [](platform::HeadlessVideo& v) { v.Key('T', kCtrlAlt | platform::kModShift).Wait(2500); }},
+      {"without Alt",
+       [](platform::HeadlessVideo& v) { v.Key('T', platform::kModCtrl).Wait(2500); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::HeadlessApp fresh;
+    platform::FakeMusicDevice fresh_music{
+        [&fresh](std::function<void()> work) { fresh.app.Post(work); }};
+    Services services{desktop, system, wave_output, fresh_music, random, launcher, display};
+    fresh.video.Wait(100);
+    c.keys(fresh.video);
+    fresh.video.CloseTopWindow();
+    EXPECT_EQ(RunMenuProgram(fresh.app, services, guard, "vonkel", settings), 0);
+  }
+}
+
+TEST_F(LifecycleTest, ConfiguredTeacherExitKeyReplacesTheDefaultAndNoneTurnsItOff) {
+  settings.teacher_exit_key = KeyCombination{platform::kModCtrl | platform::kModShift, '7'};
+  h.video.Wait(100)
+      .Key('T', platform::kModCtrl | platform::kModAlt)
+      .Wait(2500)
+      .Key('7', platform::kModCtrl | platform::kModShift)
+      .Wait(2000);
+  EXPECT_EQ(RunProgram(), kTeacherExitStatus);
+
+  settings.teacher_exit_key.reset();
+  testing::HeadlessApp fresh;
+  platform::FakeMusicDevice fresh_music{
+      [&fresh](std::function<void()> work) { fresh.app.Post(work); }};
+  Services services{desktop, system, wave_output, fresh_music, random, launcher, display};
+  fresh.video.Wait(100)
+      .Key('T', platform::kModCtrl | platform::kModAlt)
+      .Wait(2500)
+      .CloseTopWindow();
+  EXPECT_EQ(RunMenuProgram(fresh.app, services, guard, "vonkel", settings), 0);
 }
 
 TEST_F(LifecycleTest, LeftHandedSwapIsUndoneAtTheEnd) {

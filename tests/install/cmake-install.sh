@@ -93,7 +93,7 @@ fi
 [ -f "$root/share/vonkel/openbox-session.xml" ] || fail "the session's openbox settings are missing"
 
 # Manual pages: compressed, and formatted without a warning.
-for page in man1/vonkel-start.1 man1/vonkel-register.1 man7/vonkel.7; do
+for page in man1/vonkel-start.1 man1/vonkel-register.1 man7/vonkel.7 man5/vonkel.conf.5; do
   file="$root/share/man/$page.gz"
   if [ ! -f "$file" ]; then fail "share/man/$page.gz is missing"; continue; fi
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
@@ -150,6 +150,18 @@ check_links "$demo" "$standin"
 for program in denke/letterassos.exe thinking/letterassoc.exe report/report.exe; do
   [ -x "$demo/$program" ] || fail "demo package lacks $program"
 done
+
+# The configuration, where the menu reads it, with every setting commented out.
+conf="$root/etc/vonkel/vonkel.conf"
+if [ -f "$conf" ]; then
+  settings="$(grep -cE '^#[a-z_]+ = ' "$conf")"
+  [ "$settings" -eq 8 ] || fail "etc/vonkel/vonkel.conf shows $settings settings, expected 8"
+  ! grep -qvE '^(#.*)?$' "$conf" || fail "etc/vonkel/vonkel.conf sets something: $(grep -vE '^(#.*)?$' "$conf")"
+  grep -qF "$prefix/etc/vonkel/vonkel.conf" "$root/libexec/vonkel/vonkel" ||
+    fail "the menu does not read $prefix/etc/vonkel/vonkel.conf"
+else
+  fail "etc/vonkel/vonkel.conf is missing"
+fi
 
 # The register folder: outside the prefix, under DESTDIR, sticky and writable for all.
 mode="$(stat -c %a "$destdir/var/lib/vonkel" 2>/dev/null || echo none)"

@@ -36,6 +36,13 @@ else
   fail "the package has no AppStream description"
 fi
 
+# The configuration is a conffile at the path the menu reads, so upgrades keep its changes.
+[ -f "$work/root/etc/vonkel/vonkel.conf" ] || fail "the package has no /etc/vonkel/vonkel.conf"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/vonkel/vonkel.conf ||
+  fail "/etc/vonkel/vonkel.conf is not a conffile"
+grep -qF /etc/vonkel/vonkel.conf "$work/root/usr/libexec/vonkel/vonkel" ||
+  fail "the menu does not read /etc/vonkel/vonkel.conf"
+
 # The 13 programs of the demo package are links to the one stand-in, not copies of it.
 links="$(find "$work/root/usr/share/vonkel/demo" -type l | wc -l)"
 [ "$links" -eq 13 ] || fail "$links links in the demo package, expected 13"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/services.h"
+#include "app/settings.h"
 #include "menu/menu_window.h"
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_desktop.h"
@@ -80,7 +81,7 @@ class MenuFixture : public ::testing::Test {
   }
 
   menu::MenuWindow& CreateMenu() {
-    menu_ = std::make_unique<menu::MenuWindow>(h_.app, services_);
+    menu_ = std::make_unique<menu::MenuWindow>(h_.app, services_, settings_);
     h_.app.SetMainForm(menu_.get());
     menu_->Show();
     return *menu_;
@@ -125,6 +126,8 @@ class MenuFixture : public ::testing::Test {
   platform::FakeProcessLauncher launcher_;
   platform::FakeDisplay display_;
   app::Services services_{desktop_, system_, wave_output_, music_, random_, launcher_, display_};
+  // What the configuration file says; the defaults unless a test changes them before CreateMenu.
+  app::Settings settings_;
   std::unique_ptr<menu::MenuWindow> menu_;
 };
 

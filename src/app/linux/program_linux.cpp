@@ -11,6 +11,8 @@
 
 #include "app/program.h"
 #include "app/program_entry.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
 #include "audio/background_music.h"
 #include "platform/clock.h"
 #include "platform/posix/posix_process_launcher.h"
@@ -40,6 +42,8 @@ int Run(platform::X11DesktopGuardian* guardian) {
   auto system = std::make_shared<platform::PosixSystemInfo>();
   platform::InstallSystemInfo(system);
   try {
+    // Read before anything is shown: a wrong line is told of and the menu starts regardless.
+    const Settings settings = LoadSettingsTellingProblems(VONKEL_SETTINGS_FILE);
     platform::SteadyClock clock;
     // Decoded on the other core while the window system starts.
     std::unique_ptr<ui::ArtworkDecodedAhead> first_screen = DecodeFirstScreenAhead();
@@ -63,7 +67,8 @@ int Run(platform::X11DesktopGuardian* guardian) {
     }
     DefineHandCursor(video);
     platform::DeferredSdlAudio sound(
-        [&app](std::function<void()> work) { app.Post(std::move(work)); });
+        [&app](std::function<void()> work) { app.Post(std::move(work)); },
+        settings.music_cache_limit);
     // The sound device starts once the first picture is on the screen; the pictures decoded
     // ahead are then held by the controls that show them.
     app.Post([&sound, &first_screen] {
@@ -77,7 +82,7 @@ int Run(platform::X11DesktopGuardian* guardian) {
     services.operating_system_folder = platform::kPosixOperatingSystemFolder;
     services.system_folder = platform::kPosixSystemFolder;
     services.volume_control_file_name = platform::kPosixVolumeControlFileName;
-    const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
+    const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName(), settings);
     signals.SetHandler(nullptr);
     return code;
   } catch (const std::exception& error) {
@@ -102,7 +107,7 @@ int RunProgram() {
   std::unique_ptr<platform::X11DesktopGuardian> guardian = platform::X11DesktopGuardian::Start();
   const int code = Run(guardian.get());
   // Everything the menu changed has been undone by now; after an error the guardian checks.
-  if (guardian != nullptr && code == 0) guardian->EndedNormally();
+  if (guardian != nullptr && (code == 0 || code == kTeacherExitStatus)) guardian->EndedNormally();
   return code;
 }
 

@@ -6,6 +6,7 @@
 #include "app/product.h"
 #include "app/program.h"
 #include "app/program_entry.h"
+#include "app/settings_file.h"
 #include "audio/background_music.h"
 #include "platform/clock.h"
 #include "platform/package_path.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/win32_mci_music_device.h"
 #include "platform/win32/win32_process_launcher.h"
 #include "platform/win32/win32_program_file.h"
+#include "platform/win32/win32_settings_path.h"
 #include "platform/win32/win32_system_info.h"
 #include "platform/win32/win32_video.h"
 #include "platform/win32/win32_wave_output.h"
@@ -29,6 +31,10 @@ int RunProgram() {
   auto system = std::make_shared<platform::Win32SystemInfo>();
   platform::InstallSystemInfo(system);
   try {
+    // The music cache's limit has no use here: MCI plays the tracks as they are.
+    const std::string settings_file = platform::Win32SettingsFilePath();
+    const Settings settings =
+        settings_file.empty() ? Settings{} : LoadSettingsTellingProblems(settings_file);
     platform::SteadyClock clock;
     platform::Win32Video video;
     ui::Application app(video, clock);
@@ -53,7 +59,7 @@ int RunProgram() {
     services.operating_system_folder = platform::WithTrailingSeparator(system->WindowsFolder());
     services.system_folder = platform::WithTrailingSeparator(system->SystemFolder());
     services.volume_control_file_name = platform::kWindowsVolumeControlFileName;
-    const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName());
+    const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName(), settings);
     video.on_session_end = nullptr;
     end_requests.SetHandler(nullptr);
     end_requests.Finished();
