@@ -57,7 +57,7 @@ install(CODE "
 
 # Manual pages, compressed as Debian wants them (no name or time stamp, so the bytes repeat),
 # the licences and the changelog, and the AppStream description for software centres.
-set(VONKEL_MAN_PAGES vonkel-start.1 vonkel-register.1 vonkel.7)
+set(VONKEL_MAN_PAGES vonkel-start.1 vonkel-register.1 vonkel.7 vonkel.conf.5)
 foreach(page ${VONKEL_MAN_PAGES})
   set(VERSION ${PROJECT_VERSION})
   configure_file(${CMAKE_SOURCE_DIR}/packaging/man/${page} ${VONKEL_GENERATED}/man/${page} @ONLY)
@@ -95,6 +95,13 @@ configure_file(${VONKEL_PACKAGING_DIR}/vonkel.metainfo.xml.in
   ${VONKEL_GENERATED}/${VONKEL_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${VONKEL_GENERATED}/${VONKEL_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The administrator's configuration, every setting commented out at its default, where the
+# menu reads it: the full sysconfdir (/etc for the prefix /usr), not moved by a later --prefix.
+# The Debian package must mark it a conffile, so that upgrades keep the school's changes.
+get_filename_component(VONKEL_SETTINGS_FOLDER ${VONKEL_SETTINGS_FILE} DIRECTORY)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vonkel.conf DESTINATION ${VONKEL_SETTINGS_FOLDER})
+file(WRITE ${VONKEL_GENERATED}/conffiles "${VONKEL_SETTINGS_FILE}\n")
 
 # Desktop entry and icons: PNGs rendered from the SVG at the usual sizes, and the SVG itself.
 install(FILES ${VONKEL_PACKAGING_DIR}/vonkel.desktop
@@ -186,7 +193,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libfluidsynth3, timgm6mb-soundf
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol, zenity | x11-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "openbox, wine")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${VONKEL_PACKAGING_DIR}/postinst ${VONKEL_PACKAGING_DIR}/postrm)
+  ${VONKEL_PACKAGING_DIR}/postinst ${VONKEL_PACKAGING_DIR}/postrm ${VONKEL_GENERATED}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack counts each symbolic link at the size of the file it points to, so the 13 links of the
 # demo package to the stand-in would count as 13 copies: the control file's Installed-Size is

@@ -25,7 +25,9 @@ if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$flags_file" 2>/dev/null)" != "$f
   rm -rf "$build"
 fi
 mkdir -p "$build"
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVONKEL_TESTS=OFF >/dev/null
+# The package installs under /usr, so the menu reads its configuration from /etc.
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVONKEL_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 echo "$flags" >"$flags_file"
 cmake --build "$build" -j"$(nproc)" >/dev/null
 (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1 || { cat "$build/cpack.log" >&2; exit 1; }
