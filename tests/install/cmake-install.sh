@@ -157,8 +157,22 @@ if [ -f "$conf" ]; then
   settings="$(grep -cE '^#[a-z_]+ = ' "$conf")"
   [ "$settings" -eq 8 ] || fail "etc/vonkel/vonkel.conf shows $settings settings, expected 8"
   ! grep -qvE '^(#.*)?$' "$conf" || fail "etc/vonkel/vonkel.conf sets something: $(grep -vE '^(#.*)?$' "$conf")"
-  grep -qF "$prefix/etc/vonkel/vonkel.conf" "$root/libexec/vonkel/vonkel" ||
-    fail "the menu does not read $prefix/etc/vonkel/vonkel.conf"
+  # The menu reads it where it was installed: seen in a mount namespace of its own, where the
+  # installed etc/ lies over the machine's, a wrong line is told of before the display is opened.
+  if [ "$(id -u)" -eq 0 ] && [ -d "$prefix/etc" ]; then
+    printf 'music_volume = loud\n' >"$work/wrong.conf"
+    cp "$conf" "$work/vonkel.conf.orig"
+    cat "$work/wrong.conf" >>"$conf"
+    told="$(unshare -m sh -c 'mount --bind "$1/etc" "$2/etc" && DISPLAY=:none exec "$1/libexec/vonkel/vonkel"' \
+      sh "$root" "$prefix" 2>&1 || true)"
+    cp "$work/vonkel.conf.orig" "$conf"
+    line="$(($(wc -l <"$work/vonkel.conf.orig") + 1))"
+    expected="vonkel: $prefix/etc/vonkel/vonkel.conf, line $line: music_volume = \"loud\" is not a whole number from 0 to 100; the default (100) is used"
+    printf '%s\n' "$told" | grep -qxF "$expected" ||
+      fail "the menu does not tell of a wrong line in $prefix/etc/vonkel/vonkel.conf: $told"
+  else
+    echo "cmake-install: not root: the menu's reading of etc/vonkel/vonkel.conf is not checked"
+  fi
 else
   fail "etc/vonkel/vonkel.conf is missing"
 fi

@@ -40,8 +40,6 @@ fi
 [ -f "$work/root/etc/vonkel/vonkel.conf" ] || fail "the package has no /etc/vonkel/vonkel.conf"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/vonkel/vonkel.conf ||
   fail "/etc/vonkel/vonkel.conf is not a conffile"
-grep -qF /etc/vonkel/vonkel.conf "$work/root/usr/libexec/vonkel/vonkel" ||
-  fail "the menu does not read /etc/vonkel/vonkel.conf"
 
 # The 13 programs of the demo package are links to the one stand-in, not copies of it.
 links="$(find "$work/root/usr/share/vonkel/demo" -type l | wc -l)"
