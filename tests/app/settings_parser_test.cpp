@@ -13,6 +13,14 @@ namespace vonkel::app {
 namespace {
 
 constexpr const char* kFile = "/etc/vonkel/vonkel.conf";
+// A full path as the system writes one.
+#ifdef _WIN32
+constexpr const char* kRegisterFolder = "D:\\School register\\";
+constexpr const char* kRegisterLine = "register_folder = D:\\School register\\";
+#else
+constexpr const char* kRegisterFolder = "/srv/school register/";
+constexpr const char* kRegisterLine = "register_folder = /srv/school register/";
+#endif
 
 TEST(SettingsParserTest, EmptyOrCommentedFileGivesTheDefaults) {
   const ParsedSettings parsed =
@@ -51,8 +59,7 @@ TEST(SettingsParserTest, EverySettingTakesItsValues) {
       {"screen = centre", [](const Settings& s) { return s.screen == ScreenSetting::kCentre; }},
       {"screen = center", [](const Settings& s) { return s.screen == ScreenSetting::kCentre; }},
       {"screen = scale", [](const Settings& s) { return s.screen == ScreenSetting::kScale; }},
-      {"register_folder = /srv/school register/",
-       [](const Settings& s) { return s.register_folder == "/srv/school register/"; }},
+      {kRegisterLine, [](const Settings& s) { return s.register_folder == kRegisterFolder; }},
       {"teacher_exit_key = Ctrl+Alt+Q",
        [](const Settings& s) {
          return s.teacher_exit_key == KeyCombination{kCtrlAlt, 'Q'};
