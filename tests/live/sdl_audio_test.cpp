@@ -457,3 +457,32 @@ TEST(SdlAudioWithoutDevice, GoesOnSilently) {
 
 }  // namespace
 }  // namespace vonkel::platform
+
+namespace vonkel::platform {
+namespace {
+
+TEST_F(SdlAudioLiveTest, MusicVolumeScalesTheTrackAndHoldsForTheNextOpen) {
+  SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
+  SdlMusicDevice& music = Music();
+  const std::string tune = WriteFile("tune.mid", TwoNoteMidi(1));
+  music.Open(tune);
+  music.Play();
+  ASSERT_TRUE(ui_.RunNext());
+  const std::size_t loud_frames = FramesWritten();
+  music.SetVolume(25);
+  music.Open(tune);
+  music.Play();
+  ASSERT_TRUE(ui_.RunNext());
+  const std::vector<int> output = CloseAndReadOutput();
+  // What was mixed before the change but written after it lies within a block or two.
+  const std::size_t quiet_from = loud_frames + 4096;
+  ASSERT_GT(output.size(), quiet_from);
+  const int loud = Peak(output, 0, loud_frames);
+  const int quiet = Peak(output, quiet_from);
+  ASSERT_GT(loud, 1000);
+  EXPECT_GT(quiet, loud / 5);
+  EXPECT_LT(quiet, loud * 3 / 10) << "a quarter of the loudness, give or take";
+}
+
+}  // namespace
+}  // namespace vonkel::platform

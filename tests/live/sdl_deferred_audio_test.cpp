@@ -147,3 +147,48 @@ TEST_F(DeferredAudioTest, RecordingWithTheDiskDriverHoldsTheCue) {
 
 }  // namespace
 }  // namespace vonkel::platform
+
+namespace vonkel::platform {
+namespace {
+
+// The configuration's cache limit: with 0 no track is rendered into the user's cache; with a
+// limit the track that played is rendered there.
+TEST_F(DeferredAudioTest, CacheLimitZeroRendersNothingWhereALimitRendersTheTrack) {
+  if (!fs::exists(kDefaultSoundFont)) GTEST_SKIP() << "no SoundFont at " << kDefaultSoundFont;
+  const fs::path home =
+      fs::temp_directory_path() / ("vonkel-cache-limit-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  setenv("XDG_CACHE_HOME", home.c_str(), 1);
+  const std::string track = (home / "tune.mid").string();
+  const Bytes midi = TwoNoteMidi(1);
+  std::ofstream(track, std::ios::binary)
+      .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
+  const fs::path renderings = home / "vonkel" / "music";
+  const auto rendered = [&renderings] {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(renderings, error)) {
+      if (entry.path().extension() == ".pcm") return true;
+    }
+    return false;
+  };
+  for (const std::uint64_t limit : {std::uint64_t{0}, RenderedTrackCache::kDefaultByteLimit}) {
+    SCOPED_TRACE(limit);
+    {
+      DeferredSdlAudio audio(Poster(), limit);
+      audio.music().Open(track);
+      audio.music().Play();
+      ASSERT_TRUE(RunPosted()) << "the track's end was never reported";
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (limit != 0 && !rendered() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      audio.music().Close();
+    }
+    EXPECT_EQ(rendered(), limit != 0);
+  }
+  unsetenv("XDG_CACHE_HOME");
+  fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace vonkel::platform
