@@ -35,6 +35,14 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text) {
   return value;
 }
 
+// A value as a message quotes it: a long one is cut, so that one line stays one line.
+std::string Quoted(std::string_view value) {
+  constexpr std::size_t kShown = 60;
+  std::string shown(value.substr(0, kShown));
+  if (value.size() > kShown) shown += "...";
+  return "\"" + shown + "\"";
+}
+
 std::optional<bool> Choice(std::string_view value, const char* yes, const char* no) {
   const std::string lower = Lower(value);
   if (lower == yes) return true;
@@ -135,7 +143,9 @@ std::map<std::string, SettingRule> Rules() {
                     "on or off", defaults.music ? "on" : "off",
                     [](Settings& s, const Settings& d) { s.music = d.music; }};
   rules["music_volume"] = {[](std::string_view value, Settings& s) {
-                             if (!value.empty() && value.back() == '%') value.remove_suffix(1);
+                             if (!value.empty() && value.back() == '%') {
+                               value = Trimmed(value.substr(0, value.size() - 1));
+                             }
                              const std::optional<std::uint64_t> percent = WholeNumber(value);
                              if (!percent || *percent > 100) return false;
                              s.music_volume = static_cast<int>(*percent);
@@ -259,23 +269,22 @@ ParsedSettings ParseSettings(std::string_view text, const std::string& file_name
     const std::string where = file_name + ", line " + std::to_string(line_number) + ": ";
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      parsed.problems.push_back(where + "\"" + std::string(line) +
-                                "\" is not of the form name = value; the line is ignored");
+      parsed.problems.push_back(where + Quoted(line) +
+                                " is not of the form name = value; the line is ignored");
       continue;
     }
     const std::string name = Lower(Trimmed(line.substr(0, equals)));
     const std::string_view value = Trimmed(line.substr(equals + 1));
     const auto rule = kRules.find(name);
     if (rule == kRules.end()) {
-      parsed.problems.push_back(where + "unknown setting \"" +
-                                std::string(Trimmed(line.substr(0, equals))) +
-                                "\"; the line is ignored");
+      parsed.problems.push_back(where + "unknown setting " +
+                                Quoted(Trimmed(line.substr(0, equals))) + "; the line is ignored");
       continue;
     }
     if (!rule->second.apply(value, parsed.settings)) {
       // Whatever an earlier line set, a wrong one leaves the default.
       rule->second.reset(parsed.settings, Settings{});
-      parsed.problems.push_back(where + name + " = \"" + std::string(value) + "\" is not " +
+      parsed.problems.push_back(where + name + " = " + Quoted(value) + " is not " +
                                 rule->second.expected + "; the default (" +
                                 rule->second.default_text + ") is used");
       set_on_line[name] = line_number;

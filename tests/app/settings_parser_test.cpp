@@ -46,6 +46,7 @@ TEST(SettingsParserTest, EverySettingTakesItsValues) {
   constexpr unsigned kCtrlAlt = platform::kModCtrl | platform::kModAlt;
   const std::vector<Case> cases = {
       {"music = off", [](const Settings& s) { return !s.music; }},
+      {"music_volume = 45 %", [](const Settings& s) { return s.music_volume == 45; }},
       {"music = ON", [](const Settings& s) { return s.music; }},
       {"music_volume = 0", [](const Settings& s) { return s.music_volume == 0; }},
       {"music_volume = 45%", [](const Settings& s) { return s.music_volume == 45; }},
@@ -134,6 +135,10 @@ TEST(SettingsParserTest, WrongLineNamesTheFileTheLineAndTheDefault) {
        "music_cache_limit = \"99999999999999999999 GB\" is not a size such as 500 MB or 1 GiB (at "
        "most 1024 GiB), or 0 for none; the default (1 GiB) is used"},
       {"musik = off", "unknown setting \"musik\"; the line is ignored"},
+      {"language = "
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "language = \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" is not ask, "
+       "afrikaans or english; the default (ask) is used"},
       {"music off", "\"music off\" is not of the form name = value; the line is ignored"},
   };
   for (const Case& c : cases) {
