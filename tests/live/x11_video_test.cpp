@@ -275,17 +275,31 @@ TEST_F(ManagedVideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
                    "Return"}));
   std::string text;
   std::vector<int> keys;
-  for (const Event& event : EventsWithin(std::chrono::seconds(2), 9)) {
+  std::vector<int> released;
+  bool ctrl_released_after_a = false;
+  for (const Event& event : EventsWithin(std::chrono::seconds(2))) {
     EXPECT_EQ(event.window, window);
     if (event.type == EventType::kTextInput) text += event.text;
     if (event.type == EventType::kKeyDown) keys.push_back(event.key);
     if (event.type == EventType::kKeyDown && event.key == 'A') {
       EXPECT_EQ(event.modifiers, unsigned{kModCtrl});
     }
+    // The keys of the composed character, whose presses the input method took, are let go
+    // too; the others are let go as they were pressed.
+    if (event.type == EventType::kKeyUp && event.key != 0 && event.key != '6' && event.key != 'E') {
+      released.push_back(event.key);
+    }
+    // The release of Ctrl itself, after Ctrl+A: no key the program names, and Ctrl no longer
+    // held.
+    if (event.type == EventType::kKeyUp && event.key == 0 && !keys.empty() && keys.back() == 'A') {
+      ctrl_released_after_a = (event.modifiers & kModCtrl) == 0;
+    }
   }
   EXPECT_EQ(text, "Zo\xC3\xAA");
   // The letter of a composed character comes from the input method, as text only.
   EXPECT_EQ(keys, (std::vector<int>{'Z', 'O', kKeyBackspace, 'A', kKeyEnter}));
+  EXPECT_EQ(released, keys) << "every key is let go again";
+  EXPECT_TRUE(ctrl_released_after_a);
 }
 
 TEST_F(ManagedVideoTest, TheWindowManagersCloseMinimiseAndRestoreAreHeard) {
