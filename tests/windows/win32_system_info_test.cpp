@@ -72,3 +72,21 @@ TEST(Win32ProgramFileTest, FileNameWithoutItsFolder) {
 
 }  // namespace
 }  // namespace vonkel::platform
+
+#include "platform/win32/win32_settings_path.h"
+
+namespace vonkel::platform {
+namespace {
+
+// The configuration lies in the folder of data for all users, which %ProgramData% names.
+TEST(Win32SettingsPathTest, ConfigurationIsInProgramDataUnderVonkel) {
+  char program_data[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableA("ProgramData", program_data, MAX_PATH), 0u);
+  std::string expected = program_data;
+  if (expected.back() != '\\') expected.push_back('\\');
+  expected += "Vonkel\\vonkel.conf";
+  EXPECT_EQ(Lower(Win32SettingsFilePath()), Lower(expected));
+}
+
+}  // namespace
+}  // namespace vonkel::platform
