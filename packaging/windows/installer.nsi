@@ -5,8 +5,10 @@
 ; without questions; uninstalling leaves the learner register alone.
 ;
 ; makensis -DVERSION=x.y.z -DSTAGE=DIR -DICON=FILE -DUNINSTALL_LIST=FILE -DOUTFILE=FILE
+;          -DSETTINGS=FILE
 ;   STAGE: the folder to install, laid out as in the zip; UNINSTALL_LIST: the Delete and RMDir
-;   lines for exactly its files, so the uninstaller removes nothing else.
+;   lines for exactly its files, so the uninstaller removes nothing else; SETTINGS: the
+;   configuration with every setting commented out.
 
 ; A 64-bit installer, as the program is (and Wine here runs only 64-bit programs).
 Target amd64-unicode
@@ -83,6 +85,13 @@ Section "Install"
   StrCmp $1 "0" register_done
   DetailPrint "icacls could not give every user write access to $0\documents ($1)"
   register_done:
+
+  ; The administrator's configuration in %ProgramData%\Vonkel. A copy that is there already is
+  ; the school's own: installing again keeps it, and so does uninstalling.
+  SetOverwrite off
+  SetOutPath "$APPDATA\Vonkel"
+  File "${SETTINGS}"
+  SetOverwrite on
 SectionEnd
 
 Section "Uninstall"
@@ -94,4 +103,5 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ; The learner register (documents under ALLUSERSPROFILE) stays: it holds the learners' work.
+  ; The configuration in %ProgramData%\Vonkel stays too: it holds the school's settings.
 SectionEnd

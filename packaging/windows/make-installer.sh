@@ -26,5 +26,6 @@ list="$work/uninstall.nsh"
 version="$(sed -n 's/^project(vonkel VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
 mkdir -p "$(dirname "$setup")"
 makensis -V2 -NOCD -DVERSION="$version" -DSTAGE="$stage" -DICON="$build/packaging/windows/vonkel.ico" \
-  -DUNINSTALL_LIST="$list" -DOUTFILE="$setup" "$root/packaging/windows/installer.nsi"
+  -DUNINSTALL_LIST="$list" -DOUTFILE="$setup" -DSETTINGS="$root/packaging/vonkel.conf" \
+  "$root/packaging/windows/installer.nsi"
 echo "make-installer: $setup"

@@ -80,6 +80,20 @@ quiet="$(wine reg query "$key" /v QuietUninstallString /reg:64 2>/dev/null | tr 
 grep -qF "\"C:\\Program Files\\$title\\uninstall.exe\" /S" <<<"$quiet" ||
   fail "no uninstall entry with a silent uninstall: $quiet"
 
+# The configuration, where the menu reads it; a school's changes survive installing again.
+settings="$c/ProgramData/Vonkel/vonkel.conf"
+if [ -f "$settings" ]; then
+  cmp -s "$settings" "$repo/packaging/vonkel.conf" || fail "ProgramData\Vonkel\vonkel.conf is not the shipped one"
+else
+  fail "not installed: ProgramData\Vonkel\vonkel.conf"
+fi
+mkdir -p "$(dirname "$settings")"
+printf 'language = afrikaans\r\n' >"$settings"
+wine 'C:\setup.exe' /S >"$work/reinstall.log" 2>&1 || fail "installing again failed"
+wineserver -w
+[ "$(cat "$settings")" = "$(printf 'language = afrikaans\r\n')" ] ||
+  fail "installing again replaced the school's ProgramData\Vonkel\vonkel.conf"
+
 # The register folder, where the menu keeps the learners: made by the installer.
 documents="$c/ProgramData/documents"
 [ -d "$documents" ] || fail "the register folder C:\\ProgramData\\documents was not made"
@@ -97,6 +111,8 @@ wineserver -w
 ! wine reg query "$key" /reg:64 >/dev/null 2>&1 || fail "the uninstall entry is left"
 [ "$(cat "$documents/gr01_students.dat" 2>/dev/null)" = learners ] ||
   fail "uninstalling touched the learner register"
+[ "$(cat "$settings" 2>/dev/null)" = "$(printf 'language = afrikaans\r\n')" ] ||
+  fail "uninstalling touched the school's ProgramData\Vonkel\vonkel.conf"
 
 finish windows-installer \
   "$(basename "$setup") installs, makes its shortcuts and uninstalls under Wine"
