@@ -170,7 +170,10 @@ std::map<std::string, SettingRule> Rules() {
                        [](Settings& s, const Settings& d) { s.language = d.language; }};
   rules["screen"] = {[](std::string_view value, Settings& s) {
                        const std::string lower = Lower(value);
-                       if (lower == "switch") {
+                       // Empty, as the installed file shows it: displaysettings.txt decides.
+                       if (lower.empty()) {
+                         s.screen.reset();
+                       } else if (lower == "switch") {
                          s.screen = ScreenSetting::kSwitch;
                        } else if (lower == "centre" || lower == "center") {
                          s.screen = ScreenSetting::kCentre;
@@ -185,6 +188,11 @@ std::map<std::string, SettingRule> Rules() {
                      [](Settings& s, const Settings& d) { s.screen = d.screen; }};
   rules["register_folder"] = {
       [](std::string_view value, Settings& s) {
+        // Empty, as the installed file shows it: the shared documents folder.
+        if (value.empty()) {
+          s.register_folder.clear();
+          return true;
+        }
         const bool control = std::any_of(value.begin(), value.end(), [](char c) {
           return static_cast<unsigned char>(c) < 0x20;
         });

@@ -74,5 +74,38 @@ TEST_F(SettingsFileTest, WhatCannotBeReadGivesOneMessageAndTheDefaults) {
   }
 }
 
+// The installed file shows every setting at its default: as shipped nothing is set, and with
+// every setting's "#" taken away the settings are still the defaults, without a message.
+TEST_F(SettingsFileTest, ShippedFileShowsEverySettingAtItsDefault) {
+  const std::string shipped = std::string(VONKEL_SOURCE_DIR) + "/packaging/vonkel.conf";
+  const ParsedSettings as_shipped = LoadSettingsFile(shipped);
+  EXPECT_TRUE(as_shipped.problems.empty());
+  std::ifstream in(shipped);
+  std::ofstream out(Path());
+  int uncommented = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 1 && line[0] == '#' && line[1] >= 'a' && line[1] <= 'z' &&
+        line.find(" =") != std::string::npos) {
+      line.erase(0, 1);
+      ++uncommented;
+    }
+    out << line << "\n";
+  }
+  out.close();
+  EXPECT_EQ(uncommented, 8) << "one line for each setting";
+  const ParsedSettings all_set = LoadSettingsFile(Path());
+  EXPECT_TRUE(all_set.problems.empty()) << all_set.problems.front();
+  const Settings defaults;
+  const Settings& s = all_set.settings;
+  EXPECT_EQ(s.music, defaults.music);
+  EXPECT_EQ(s.music_volume, defaults.music_volume);
+  EXPECT_EQ(s.language, defaults.language);
+  EXPECT_EQ(s.screen, defaults.screen);
+  EXPECT_EQ(s.register_folder, defaults.register_folder);
+  EXPECT_EQ(s.teacher_exit_key, defaults.teacher_exit_key);
+  EXPECT_EQ(s.report_button, defaults.report_button);
+  EXPECT_EQ(s.music_cache_limit, defaults.music_cache_limit);
+}
+
 }  // namespace
 }  // namespace vonkel::app

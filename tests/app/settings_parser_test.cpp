@@ -60,6 +60,8 @@ TEST(SettingsParserTest, EverySettingTakesItsValues) {
       {"screen = centre", [](const Settings& s) { return s.screen == ScreenSetting::kCentre; }},
       {"screen = center", [](const Settings& s) { return s.screen == ScreenSetting::kCentre; }},
       {"screen = scale", [](const Settings& s) { return s.screen == ScreenSetting::kScale; }},
+      {"screen =", [](const Settings& s) { return !s.screen; }},
+      {"register_folder =", [](const Settings& s) { return s.register_folder.empty(); }},
       {kRegisterLine, [](const Settings& s) { return s.register_folder == kRegisterFolder; }},
       {"teacher_exit_key = Ctrl+Alt+Q",
        [](const Settings& s) {

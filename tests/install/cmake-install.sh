@@ -154,7 +154,7 @@ done
 # The configuration, where the menu reads it, with every setting commented out.
 conf="$root/etc/vonkel/vonkel.conf"
 if [ -f "$conf" ]; then
-  settings="$(grep -cE '^#[a-z_]+ = ' "$conf")"
+  settings="$(grep -cE '^#[a-z_]+ =( |$)' "$conf")"
   [ "$settings" -eq 8 ] || fail "etc/vonkel/vonkel.conf shows $settings settings, expected 8"
   ! grep -qvE '^(#.*)?$' "$conf" || fail "etc/vonkel/vonkel.conf sets something: $(grep -vE '^(#.*)?$' "$conf")"
   # The menu reads it where it was installed: seen in a mount namespace of its own, where the
