@@ -163,6 +163,7 @@ if [ -f "$conf" ]; then
     printf 'music_volume = loud\n' >"$work/wrong.conf"
     cp "$conf" "$work/vonkel.conf.orig"
     cat "$work/wrong.conf" >>"$conf"
+    # shellcheck disable=SC2016  # expanded by the inner shell, from its arguments
     told="$(unshare -m sh -c 'mount --bind "$1/etc" "$2/etc" && DISPLAY=:none exec "$1/libexec/vonkel/vonkel"' \
       sh "$root" "$prefix" 2>&1 || true)"
     cp "$work/vonkel.conf.orig" "$conf"
