@@ -74,8 +74,11 @@ void WriteTableEntry(std::ostream& out, const RegisterEntry& entry, int width, b
   }
 }
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string CsvField(std::string_view text, char separator) {
+  const char special[] = {separator, '"', '\r', '\n'};
+  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    return std::string(text);
+  }
   std::string field = "\"";
   for (const char c : text) {
     if (c == '"') field += '"';
@@ -85,18 +88,20 @@ std::string CsvField(std::string_view text) {
   return field;
 }
 
-std::string CsvTextField(std::string_view text) {
+std::string CsvTextField(std::string_view text, char separator) {
   // A name typed as "=HYPERLINK(...)" must stay text when the file is opened in a spreadsheet.
   if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
-    return CsvField("'" + std::string(text));
+    return CsvField("'" + std::string(text), separator);
   }
-  return CsvField(text);
+  return CsvField(text, separator);
 }
 
-void WriteCsvHeader(std::ostream& out) {
-  out << "Record in file,Learner number,Name,Second key,Third key";
+void WriteCsvHeader(std::ostream& out, char separator) {
+  const char s = separator;
+  out << "Record in file" << s << "Learner number" << s << "Name" << s << "Second key" << s
+      << "Third key";
   for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
-    const std::string prefix = ",Activity " + std::to_string(activity);
+    const std::string prefix = s + ("Activity " + std::to_string(activity));
     out << prefix << " last column counted";
     for (int column = 1; column <= layout::kColumnCount; ++column) {
       out << prefix << " results in column " << column;
@@ -105,16 +110,17 @@ void WriteCsvHeader(std::ostream& out) {
   out << '\n';
 }
 
-void WriteCsvRow(std::ostream& out, const RegisterEntry& entry) {
+void WriteCsvRow(std::ostream& out, const RegisterEntry& entry, char separator) {
+  const char s = separator;
   const StudentRecord& record = entry.record;
-  out << entry.position << ',' << record.StudentNumber() << ','
-      << CsvTextField(ReadableKey(record.StudentName())) << ','
-      << CsvTextField(ReadableKey(record.SecondKey())) << ','
-      << CsvTextField(ReadableKey(record.ThirdKey()));
+  out << entry.position << s << record.StudentNumber() << s
+      << CsvTextField(ReadableKey(record.StudentName()), s) << s
+      << CsvTextField(ReadableKey(record.SecondKey()), s) << s
+      << CsvTextField(ReadableKey(record.ThirdKey()), s);
   for (int activity = 1; activity <= layout::kActivityCount; ++activity) {
-    out << ',' << static_cast<int>(record.LastColumn(activity));
+    out << s << static_cast<int>(record.LastColumn(activity));
     for (int column = 1; column <= layout::kColumnCount; ++column) {
-      out << ',' << record.Count(activity, column);
+      out << s << record.Count(activity, column);
     }
   }
   out << '\n';

@@ -28,19 +28,21 @@ int CounterWidth(const StudentRecord& record);
 void WriteTableEntry(std::ostream& out, const RegisterEntry& entry, int width, bool first);
 
 // A header naming every column in words, then one line per record: its place in the file,
-// number, three keys and per activity the last column counted and the five counters.
-void WriteCsvHeader(std::ostream& out);
-void WriteCsvRow(std::ostream& out, const RegisterEntry& entry);
+// number, three keys and per activity the last column counted and the five counters. Fields
+// are separated by `separator`: ',' or ';' (what a spreadsheet set to a decimal comma wants).
+void WriteCsvHeader(std::ostream& out, char separator = ',');
+void WriteCsvRow(std::ostream& out, const RegisterEntry& entry, char separator = ',');
 
 // The UTF-8 byte order mark, which spreadsheets need to read a CSV file as UTF-8.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// A CSV field, quoted (with inner quotes doubled) when it holds a comma, quote or line break.
-std::string CsvField(std::string_view text);
+// A CSV field, quoted (with inner quotes doubled) when it holds the separator, a quote or a
+// line break.
+std::string CsvField(std::string_view text, char separator = ',');
 
 // A CSV field for text someone typed: one that a spreadsheet would take for a formula (it
 // starts with =, +, -, @, a tab or a carriage return) gets a single quote in front.
-std::string CsvTextField(std::string_view text);
+std::string CsvTextField(std::string_view text, char separator = ',');
 
 // A key between double quotes, readable, with inner quotes escaped.
 std::string QuotedKey(std::string_view ansi);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 
 #include "learner/register_html.h"
@@ -82,8 +83,9 @@ struct Survey {
 
 class RegisterView {
  public:
-  RegisterView(const RegisterToolOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {
+  RegisterView(const RegisterToolOptions& options, std::ostream& out, std::ostream& err,
+               const CalendarDate& today)
+      : options_(options), out_(out), err_(err), today_(today) {
     if (options.find) {
       const std::string ansi = AnsiFromUtf8(*options.find);
       folded_name_ = FoldCase(ansi);
@@ -236,11 +238,11 @@ class RegisterView {
 
   int WriteCsv() {
     WriteBom();
-    WriteCsvHeader(out_);
+    WriteCsvHeader(out_, options_.separator);
     std::uint64_t rows = 0;
     const std::int64_t length = file_.Length();
     const ScanOutcome scan = Stream([&](const RegisterEntry& entry) {
-      WriteCsvRow(out_, entry);
+      WriteCsvRow(out_, entry, options_.separator);
       ++rows;
     });
     return Finish(scan, length, scan.end == ScanEnd::kReadError ? file_.last_error() : 0, rows > 0);
@@ -266,7 +268,7 @@ class RegisterView {
     std::ofstream page_file;
     std::ostream* page = OpenPage(page_file);
     if (page == nullptr) return kToolExitProblem;
-    HtmlReport report(*page);
+    HtmlReport report(*page, Language(), today_);
     report.Begin(path_);
     std::uint64_t learners = 0;
     const std::int64_t length = file_.Length();
@@ -280,19 +282,24 @@ class RegisterView {
     return Finish(scan, length, error, learners > 0);
   }
 
+  ReportLanguage Language() const {
+    return options_.language.value_or(
+        ReportLanguageFromEnvironment(platform::CurrentSystemInfo().EnvironmentBlock()));
+  }
+
   // No register yet: the menu makes it when the first learner types a name.
   int NoLearnersYet() {
     if (options_.html) {
       std::ofstream page_file;
       std::ostream* page = OpenPage(page_file);
       if (page == nullptr) return kToolExitProblem;
-      HtmlReport report(*page);
+      HtmlReport report(*page, Language(), today_);
       report.Begin(path_);
       report.End({});
       if (!ClosePage(*page)) return kToolExitProblem;
     } else if (options_.csv) {
       WriteBom();
-      WriteCsvHeader(out_);
+      WriteCsvHeader(out_, options_.separator);
     } else {
       out_ << "No learners yet: " << path_ << " does not exist.\n";
     }
@@ -306,6 +313,7 @@ class RegisterView {
   std::string lookup_name_;
   std::string path_;
   RegisterFile file_;
+  CalendarDate today_;
 };
 
 }  // namespace
@@ -313,6 +321,8 @@ class RegisterView {
 std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<std::string>& args,
                                                               std::string& error) {
   RegisterToolOptions options;
+  std::optional<std::string> language;
+  std::optional<std::string> separator;
   error.clear();
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
     const std::string& arg = args[i];
@@ -326,7 +336,9 @@ std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<
       options.bom = arg == "--bom";
     } else if (TakeValue(args, i, "--find", options.find, error) ||
                TakeValue(args, i, "--file", options.file, error) ||
-               TakeValue(args, i, "--html", options.html, error)) {
+               TakeValue(args, i, "--html", options.html, error) ||
+               TakeValue(args, i, "--lang", language, error) ||
+               TakeValue(args, i, "--separator", separator, error)) {
       continue;
     } else {
       error = arg.starts_with("-") ? "unknown option " + arg : "unexpected argument " + arg;
@@ -334,13 +346,31 @@ std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<
   }
   if (error.empty() && options.csv && options.html) error = "--csv and --html exclude each other";
   if (error.empty() && options.html && options.html->empty()) error = "--html needs a file name";
+  if (error.empty() && language) {
+    ReportLanguage parsed = ReportLanguage::kEnglish;
+    if (*language != "af" && *language != "en") {
+      error = "--lang takes af or en, not '" + *language + "'";
+    } else if (ParseReportLanguage(*language, parsed)) {
+      options.language = parsed;
+    }
+  }
+  if (error.empty() && separator) {
+    if (*separator != "," && *separator != ";") {
+      error = "--separator takes , or ;, not '" + *separator + "'";
+    } else if (!options.csv) {
+      error = "--separator goes with --csv";
+    } else {
+      options.separator = separator->front();
+    }
+  }
   if (!error.empty()) return std::nullopt;
   return options;
 }
 
 std::string RegisterToolUsage() {
   return std::string("Usage: ") + kProgram +
-         R"( [--csv [--bom|--no-bom] | --html FILE] [--find NAME] [--file PATH]
+         R"( [--csv [--bom|--no-bom] [--separator ,|;] | --html FILE [--lang af|en]]
+                       [--find NAME] [--file PATH]
 
 Shows the learner register (gr01_students.dat in the shared documents folder) without
 changing it: per record its number, name, second and third key, and for each of the
@@ -351,8 +381,14 @@ twelve activities the last column counted and the results counted in its five co
   --bom          start the CSV with a UTF-8 byte order mark, so that Excel shows
                  names such as Zoë correctly (the default on Windows; --no-bom leaves
                  it out)
-  --html FILE    write one web page with every learner and a chart of their results
-                 per activity to FILE ("-" for standard output)
+  --separator ,|;  separate the CSV's fields with a comma (the default) or a
+                 semicolon, as a spreadsheet set to a decimal comma expects
+  --html FILE    write one web page with every learner and a table and chart of
+                 their results per activity, dated, for printing on A4, to FILE
+                 ("-" for standard output)
+  --lang af|en   the page's language: Afrikaans or English; without it Afrikaans
+                 when LC_ALL, LC_MESSAGES or LANG (the first one set) starts with
+                 "af", otherwise English
   --find NAME    only the records named NAME, letter case not counting, with empty
                  second and third keys; says which number the menu's lookup of the
                  name (in small letters) gives
@@ -370,8 +406,15 @@ incomplete record (the message names the file and the byte offset).
 )";
 }
 
+CalendarDate TodayOnThisComputer() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);  // the tool has one thread
+  if (local == nullptr) return {};
+  return {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+}
+
 int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                    std::string_view version) {
+                    std::string_view version, std::optional<CalendarDate> today) {
   std::string error;
   const std::optional<RegisterToolOptions> options = ParseRegisterToolArguments(args, error);
   if (!options) {
@@ -386,7 +429,7 @@ int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std
     out << kProgram << ' ' << (version.empty() ? "(unknown version)" : version) << '\n';
     return kToolExitOk;
   }
-  RegisterView view(*options, out, err);
+  RegisterView view(*options, out, err, today.value_or(TodayOnThisComputer()));
   return view.Run();
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "learner/report_language.h"
+
 namespace vonkel::learner {
 
 inline constexpr int kToolExitOk = 0;
@@ -22,6 +24,8 @@ struct RegisterToolOptions {
   std::optional<std::string> find;  // a learner's name, as typed (UTF-8 or raw bytes)
   std::optional<std::string> file;  // another register file instead of the documents folder's
   std::optional<std::string> html;  // where to write the web page; "-" for standard output
+  std::optional<ReportLanguage> language;  // the page's; the environment's if unset
+  char separator = ',';                    // between CSV fields: ',' or ';'
 };
 
 // Parses the arguments after the program name; nothing and a message in `error` when invalid.
@@ -30,10 +34,15 @@ std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<
 
 std::string RegisterToolUsage();
 
+// Today's date on this computer's clock, in its time zone.
+CalendarDate TodayOnThisComputer();
+
 // Runs the tool: the report goes to `out`, problems and warnings to `err`; returns the exit
 // code. Without --file the register is looked for in the documents folder of the installed
-// system info. `version` is what --version prints.
+// system info, whose environment also gives the page's language without --lang. `version` is
+// what --version prints; `today` the page's date (this computer's when not given).
 int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                    std::string_view version = "");
+                    std::string_view version = "",
+                    std::optional<CalendarDate> today = std::nullopt);
 
 }  // namespace vonkel::learner

@@ -1,5 +1,6 @@
 // The teachers' web page: parsed back as well-formed markup, with every learner's name
-// escaped, one chart per learner and nothing fetched from elsewhere.
+// escaped, one table per learner with the activities named as the tiles name them, in the
+// language asked for, dated, and nothing fetched from elsewhere.
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,10 @@ class PageReader {
   std::vector<Element> elements_;
 };
 
+constexpr CalendarDate kToday{2027, 1, 3};
+// Cells per table row: the activity, five types, the total, the last type and the bar.
+constexpr std::size_t kCellsPerRow = 9;
+
 class RegisterHtmlTest : public testing::RegisterFolderTest {
  protected:
   // The page of the documents folder's register.
@@ -140,11 +145,33 @@ class RegisterHtmlTest : public testing::RegisterFolderTest {
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream out;
     std::ostringstream err;
-    exit_code_ = RunRegisterTool(args, out, err);
+    exit_code_ = RunRegisterTool(args, out, err, "", kToday);
     return out.str();
+  }
+  // The same documents folder, with these variables in the environment too.
+  void UseEnvironment(const std::vector<std::string>& variables) {
+    auto system = std::make_shared<vonkel::testing::FakeSystemInfo>();
+    system->environment = {"HOME=/nowhere", "ALLUSERSPROFILE=" + profile_.path().string()};
+    system->environment.insert(system->environment.end(), variables.begin(), variables.end());
+    system->current_directory = profile_.path().string();
+    platform::InstallSystemInfo(system);
   }
   int exit_code_ = -1;
 };
+
+std::vector<std::string> Texts(const PageReader& page, const std::string& element) {
+  std::vector<std::string> texts;
+  for (const Element& found : page.Named(element)) texts.push_back(found.text);
+  return texts;
+}
+
+// The first cell of every table row: the activities, learner after learner.
+std::vector<std::string> ActivityCells(const PageReader& page) {
+  const std::vector<std::string> cells = Texts(page, "td");
+  std::vector<std::string> activities;
+  for (std::size_t i = 0; i < cells.size(); i += kCellsPerRow) activities.push_back(cells[i]);
+  return activities;
+}
 
 TEST_F(RegisterHtmlTest, EveryLearnerWithAnEscapedNameAndOneChart) {
   RecordFields anna = Fresh(1, "anna");
@@ -161,16 +188,73 @@ TEST_F(RegisterHtmlTest, EveryLearnerWithAnEscapedNameAndOneChart) {
   for (const Element& heading : page.Named("h2")) names.push_back(heading.text);
   EXPECT_EQ(names, (std::vector<std::string>{"anna", "<b>&\"x'</b>", "zo\xC3\xAB"}));
   EXPECT_TRUE(page.Named("b").empty()) << "a name became markup";
-  EXPECT_EQ(page.Named("svg").size(), 3u);
+  EXPECT_EQ(page.Named("table").size(), 3u);
+  // The six tiles for everyone; the slot without a tile only where a program counted in it.
+  const std::vector<std::string> tiles = {"Letters",        "Writing", "Memory",
+                                          "Colouring book", "Maths",   "Reading"};
+  std::vector<std::string> expected;
+  for (int learner = 0; learner < 3; ++learner) {
+    expected.insert(expected.end(), tiles.begin(), tiles.end());
+    if (learner == 1) expected.push_back("Activity 12 (no tile)");
+  }
+  EXPECT_EQ(ActivityCells(page), expected);
   for (const Element& chart : page.Named("svg")) {
     EXPECT_EQ(chart.attributes.at("role"), "img");
   }
-  // Anna's activity 3: a bar per counted column, the total above them.
-  std::vector<std::string> titles;
-  for (const Element& title : page.Named("title")) titles.push_back(title.text);
-  EXPECT_NE(std::find(titles.begin(), titles.end(), "Activity 3, column 2: 7"), titles.end());
-  EXPECT_NE(std::find(titles.begin(), titles.end(), "Activity 3, column 5: 2"), titles.end());
+  // Anna's memory game: a piece of bar per counted type, and its cells.
+  const std::vector<std::string> titles = Texts(page, "title");
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Memory, Type 2: 7"), titles.end());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Memory, Type 5: 2"), titles.end());
   EXPECT_EQ(titles.front(), "Learner register");
+  const std::vector<std::string> cells = Texts(page, "td");
+  const std::vector<std::string> memory(cells.begin() + 2 * kCellsPerRow,
+                                        cells.begin() + 3 * kCellsPerRow - 1);
+  EXPECT_EQ(memory, (std::vector<std::string>{"Memory", "0", "7", "0", "0", "2", "9", "1"}));
+}
+
+TEST_F(RegisterHtmlTest, AfrikaansPageWithTheTilesNamesAndTheDate) {
+  RecordFields anna = Fresh(1, "anna");
+  anna.counts[9][2] = 3;
+  WriteRegister(EncodeAll({anna}));
+  PageReader page(Page({"--lang", "af"}));
+  EXPECT_EQ(exit_code_, 0);
+  ASSERT_EQ(page.Read(), "");
+  EXPECT_EQ(page.Named("html").at(0).attributes.at("lang"), "af");
+  EXPECT_EQ(Texts(page, "h1"), std::vector<std::string>{"Leerderregister"});
+  EXPECT_EQ(page.Named("time").at(0).text, "3 Januarie 2027");
+  EXPECT_EQ(page.Named("time").at(0).attributes.at("datetime"), "2027-01-03");
+  EXPECT_EQ(ActivityCells(page),
+            (std::vector<std::string>{"Letters", "Skryf", "Geheuespel", "Inkleurboek", "Wiskunde",
+                                      "Lees", "Aktiwiteit 9 (geen te\xC3\xABl)"}));
+  EXPECT_EQ(Texts(page, "th"),
+            (std::vector<std::string>{"Aktiwiteit", "Soort 1", "Soort 2", "Soort 3", "Soort 4",
+                                      "Soort 5", "Totaal", "Laaste soort", ""}));
+}
+
+TEST_F(RegisterHtmlTest, TheLanguageFromTheOptionElseTheEnvironment) {
+  struct Case {
+    std::vector<std::string> option;
+    std::vector<std::string> environment;
+    const char* language;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "en"},
+      {{}, {"LANG=af_ZA.UTF-8"}, "af"},
+      {{}, {"LANG=en_ZA.UTF-8"}, "en"},
+      {{}, {"LANG=C.UTF-8"}, "en"},
+      {{}, {"LC_MESSAGES=af_ZA", "LANG=en_GB"}, "af"},
+      {{}, {"LC_ALL=en_US.UTF-8", "LC_MESSAGES=af_ZA", "LANG=af_ZA"}, "en"},
+      {{}, {"LC_ALL=", "LANG=af"}, "af"},
+      {{"--lang", "en"}, {"LANG=af_ZA.UTF-8"}, "en"},
+      {{"--lang=af"}, {"LC_ALL=en_US.UTF-8"}, "af"},
+  };
+  for (const Case& c : cases) {
+    UseEnvironment(c.environment);
+    PageReader page(Page(c.option));
+    ASSERT_EQ(page.Read(), "");
+    EXPECT_EQ(page.Named("html").at(0).attributes.at("lang"), c.language)
+        << ::testing::PrintToString(c.environment) << ::testing::PrintToString(c.option);
+  }
 }
 
 TEST_F(RegisterHtmlTest, NothingIsFetchedFromElsewhere) {
@@ -186,7 +270,7 @@ TEST_F(RegisterHtmlTest, FindAndMissingRegisterAndDamage) {
   PageReader empty(Page());
   EXPECT_EQ(exit_code_, 0);
   ASSERT_EQ(empty.Read(), "");
-  EXPECT_TRUE(empty.Named("svg").empty());
+  EXPECT_TRUE(empty.Named("table").empty());
 
   WriteRegister(EncodeAll({Fresh(1, "anna"), Fresh(2, "bob")}, Bytes(10, 0)));
   PageReader found(Page({"--find", "BOB"}));
@@ -206,13 +290,14 @@ TEST_F(RegisterHtmlTest, PageGoesToTheNamedFile) {
   const fs::path file = profile_.path() / "report.html";
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(
-      RunRegisterTool({"--file", register_path().string(), "--html", file.string()}, out, err), 0);
+  EXPECT_EQ(RunRegisterTool({"--file", register_path().string(), "--html", file.string()}, out, err,
+                            "", kToday),
+            0);
   EXPECT_EQ(out.str(), "");
   const Bytes written = testing::ReadFileBytes(file).value();
   PageReader page(std::string(written.begin(), written.end()));
   EXPECT_EQ(page.Read(), "");
-  EXPECT_EQ(page.Named("svg").size(), 1u);
+  EXPECT_EQ(page.Named("table").size(), 1u);
 
   EXPECT_EQ(RunRegisterTool({"--file", register_path().string(), "--html",
                              (profile_.path() / "no-such-folder" / "x.html").string()},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -180,6 +181,25 @@ TEST_F(RegisterToolTest, ByteOrderMarkOnlyWhenAsked) {
 #ifndef _WIN32
   EXPECT_EQ(RunTool({"--csv", "--file", path()}).out.substr(0, 1), "R");
 #endif
+}
+
+TEST_F(RegisterToolTest, SemicolonSeparatedCsvQuotesOnlyWhatHoldsTheSeparator) {
+  WriteRegister(EncodeAll({Fresh(1, "a;b"), Fresh(2, "o,brien"), Fresh(3, "=1;2")}));
+  const ToolRun run = RunTool({"--csv", "--no-bom", "--separator", ";", "--file", path()});
+  ASSERT_EQ(run.exit_code, 0);
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_TRUE(
+      line.starts_with("Record in file;Learner number;Name;Second key;Third key;"
+                       "Activity 1 last column counted;"))
+      << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 4 + 12 * 6);
+  for (const char* start : {"1;1;\"a;b\";;;1;1;0;0;0;0;", "2;2;o,brien;;;", "3;3;\"'=1;2\";;;"}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_TRUE(line.starts_with(start)) << line;
+    EXPECT_EQ(line.find(','), std::string(start).find(',')) << "a comma outside the name";
+  }
 }
 
 TEST_F(RegisterToolTest, FindShowsEveryMatchAndTheLookupsAnswer) {
@@ -430,6 +450,17 @@ TEST(RegisterToolArguments, ValidAndInvalidCommandLines) {
       {{"--html="}, "--html needs a file name"},
       {{"--csv", "--html", "x"}, "--csv and --html exclude each other"},
       {{"--bom", "--no-bom", "--version"}, ""},
+      {{"--csv", "--separator", ";"}, ""},
+      {{"--csv", "--separator=,"}, ""},
+      {{"--csv", "--separator", "|"}, "--separator takes , or ;, not '|'"},
+      {{"--csv", "--separator", ";;"}, "--separator takes , or ;, not ';;'"},
+      {{"--separator", ";"}, "--separator goes with --csv"},
+      {{"--csv", "--separator", ";", "--separator", ","}, "--separator is given twice"},
+      {{"--html", "-", "--lang", "af"}, ""},
+      {{"--html", "-", "--lang=en"}, ""},
+      {{"--html", "-", "--lang", "de"}, "--lang takes af or en, not 'de'"},
+      {{"--html", "-", "--lang", "af_ZA"}, "--lang takes af or en, not 'af_ZA'"},
+      {{"--lang"}, "--lang needs a value"},
   };
   for (const ArgumentCase& c : cases) {
     std::string error;
@@ -444,9 +475,17 @@ TEST(RegisterToolArguments, ValidAndInvalidCommandLines) {
   EXPECT_TRUE(options->csv);
   EXPECT_EQ(options->find, "a b");
   EXPECT_EQ(options->file, "/x");
+  EXPECT_EQ(options->separator, ',');
+  EXPECT_FALSE(options->language);
   const auto empty_name = ParseRegisterToolArguments({"--find="}, error);
   ASSERT_TRUE(empty_name);
   EXPECT_EQ(empty_name->find, "");
+  const auto semicolon = ParseRegisterToolArguments({"--separator=;", "--csv"}, error);
+  ASSERT_TRUE(semicolon);
+  EXPECT_EQ(semicolon->separator, ';');
+  const auto afrikaans = ParseRegisterToolArguments({"--lang", "af", "--html", "-"}, error);
+  ASSERT_TRUE(afrikaans);
+  EXPECT_EQ(afrikaans->language, ReportLanguage::kAfrikaans);
 }
 
 TEST(RegisterToolArguments, BadArgumentsAndHelp) {
@@ -458,8 +497,9 @@ TEST(RegisterToolArguments, BadArgumentsAndHelp) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out, RegisterToolUsage());
-  EXPECT_EQ(help.out.rfind("Usage: vonkel-register [--csv [--bom|--no-bom] | --html FILE] "
-                           "[--find NAME] [--file PATH]\n",
+  EXPECT_EQ(help.out.rfind("Usage: vonkel-register [--csv [--bom|--no-bom] [--separator ,|;] | "
+                           "--html FILE [--lang af|en]]\n"
+                           "                       [--find NAME] [--file PATH]\n",
                            0),
             0u);
 
