@@ -329,4 +329,4 @@ if command -v xmessage >/dev/null || command -v zenity >/dev/null; then
   fi
 fi
 
-finish session "the desktop session starts the menu and ends with it"
+finish session "the kiosk session brings the door screen back for each child and ends only as it should"

@@ -173,7 +173,7 @@ std::vector<std::string> ActivityCells(const PageReader& page) {
   return activities;
 }
 
-TEST_F(RegisterHtmlTest, EveryLearnerWithAnEscapedNameAndOneChart) {
+TEST_F(RegisterHtmlTest, EveryLearnerWithAnEscapedNameAndOneTable) {
   RecordFields anna = Fresh(1, "anna");
   anna.counts[3][2] = 7;
   anna.counts[3][5] = 2;
