@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "session: needs root (to start the session as another user)" >&2
   exit 2
 fi
-for tool in Xvfb xdotool xdpyinfo openbox setpriv import compare identify xmessage dbus-run-session; do
+for tool in Xvfb xdotool xdpyinfo openbox setpriv setsid import compare identify xmessage dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "session: $tool not found" >&2; exit 2; }
 done
 
@@ -102,9 +102,10 @@ bare_path="$(path_of bare dbus-run-session dbus-daemon pkill)"
 failing_path="$(path_of failing sleep xmessage dbus-run-session dbus-daemon pkill)"
 full_path=/usr/local/bin:/usr/bin:/bin
 
-# Starts the session script as the user, with the PATH given, without a session bus.
+# Starts the session script as the user, with the PATH given, without a session bus, in a
+# session of its own as display managers start it (so its pid is its process group's too).
 start_session() {
-  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups -- env -i \
+  setsid setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups -- env -i \
     HOME="$home" USER="$user" PATH="$1" DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy \
     LSAN_OPTIONS="suppressions=$repo/tools/lsan.supp:print_suppressions=0" \
     "$session" >"$work/$2.log" 2>&1 &
@@ -222,6 +223,16 @@ wait_for 300 menu_window || fail "display manager: no menu window appeared"
 wait_for 50 user_process dbus-daemon || fail "display manager: the session has no bus of its own"
 kill -TERM "$session_pid"
 session_ended display-manager 0
+
+name="the whole process group ended by the display manager"
+echo "--- $name"
+start_session "$full_path" process-group
+wait_for 300 menu_window || fail "process group: no menu window appeared"
+wait_for 50 user_process dbus-daemon || fail "process group: the session has no bus of its own"
+kill -TERM -- "-$session_pid"
+# dbus-run-session dies of the signal at once (hence 143); the menu, the window manager and the
+# bus still end by themselves.
+session_ended process-group 143
 
 name="no window manager"
 echo "--- $name"
