@@ -47,7 +47,7 @@ for case in ',|44' ';|59'; do
     fail "'$separator': vonkel-register failed"
   # Read as the README says (separator, text quote ", UTF-8, from line 1), written back as
   # comma-separated UTF-8 to look at; LibreOffice quotes every text cell there.
-  HOME="$work/home" timeout 60 soffice --headless "-env:UserInstallation=file://$work/profile" \
+  HOME="$work/home" timeout 25 soffice --headless "-env:UserInstallation=file://$work/profile" \
     --infilter="CSV:$code,34,76,1" \
     --convert-to "csv:Text - txt - csv (StarCalc):44,34,76,1" --outdir "$work/out-$code" "$csv" \
     >"$work/soffice-$code.log" 2>&1 || fail "'$separator': soffice failed: $(cat "$work/soffice-$code.log")"
