@@ -95,11 +95,10 @@ path_of() {
   local dir="$work/path-$1"
   shift
   mkdir -p "$dir"
-  for tool in dirname readlink cat "$@"; do ln -sf "$(command -v "$tool")" "$dir/"; done
+  for tool in dirname readlink cat env "$@"; do ln -sf "$(command -v "$tool")" "$dir/"; done
   echo "$dir"
 }
 bare_path="$(path_of bare dbus-run-session dbus-daemon pkill)"
-failing_path="$(path_of failing sleep xmessage dbus-run-session dbus-daemon pkill)"
 full_path=/usr/local/bin:/usr/bin:/bin
 
 # Starts the session script as the user, with the PATH given, without a session bus, in a
@@ -134,7 +133,7 @@ session_ended() {
 # The teacher's exit, as the stand-in gives it: the menu's next end is status 10.
 teacher_exit() {
   touch "$control/teacher"
-  pkill -TERM -u "$user" -x vonkel.real
+  pkill -TERM -u "$user" -x vonkel.real || true
 }
 
 # The screen once the intro has run: two shots half a second apart alike, with the pointer out
@@ -243,32 +242,40 @@ check_compose_cache "no window manager"
 teacher_exit
 session_ended bare 0
 
-name="a menu that fails to start"
-echo "--- $name"
-touch "$control/broken"
-start_session "$failing_path" failing
 box=""
 find_box() { box="$(xdotool search --onlyvisible --name '^Vonkel Gr 0-1$' 2>/dev/null | head -1)" && [ -n "$box" ]; }
-# Three starts, a second and two seconds apart, then the box.
-if wait_for 100 find_box; then
-  [ "$(starts)" = 3 ] || fail "failing: the box came after $(starts) starts, expected 3"
-  grep -q "status 1 (3 time(s) in a row)" "$work/failing.log" ||
-    fail "failing: the session's messages: $(cat "$work/failing.log")"
-  # The administrator mends the fault and tries again: the menu is back.
-  rm "$control/broken"
-  xdotool windowfocus "$box" key --clearmodifiers Return
-  wait_for 300 menu_window || fail "failing: no menu window after Try again"
-  [ "$(starts)" = 4 ] || fail "failing: $(starts) starts after Try again, expected 4"
-else
-  fail "failing: no message box after the menu failed three times"
-fi
-teacher_exit
-session_ended failing 0
+# The box is zenity's where it is installed, else xmessage's.
+box_tools=xmessage
+if command -v zenity >/dev/null; then box_tools="xmessage zenity"; fi
+for box_tool in $box_tools; do
+  name="a menu that fails to start, $box_tool's box"
+  echo "--- $name"
+  case_name="failing-$box_tool"
+  touch "$control/broken"
+  start_session "$(path_of "$box_tool" sleep "$box_tool" dbus-run-session dbus-daemon pkill)" "$case_name"
+  # Three starts, a second and two seconds apart, then the box.
+  if wait_for 100 find_box; then
+    [ "$(starts)" = 3 ] || fail "$case_name: the box came after $(starts) starts, expected 3"
+    grep -q "status 1 (3 time(s) in a row)" "$work/$case_name.log" ||
+      fail "$case_name: the session's messages: $(cat "$work/$case_name.log")"
+    # The administrator mends the fault and tries again: the menu is back.
+    rm "$control/broken"
+    sleep 0.5
+    xdotool windowfocus "$box" key --clearmodifiers Return
+    wait_for 300 menu_window || fail "$case_name: no menu window after Try again"
+    [ "$(starts)" = 4 ] || fail "$case_name: $(starts) starts after Try again, expected 4"
+  else
+    fail "$case_name: no message box after the menu failed three times"
+    cat "$work/$case_name.log" >&2
+  fi
+  teacher_exit
+  session_ended "$case_name" 0
+done
 
 name="the box ended by the display manager"
 echo "--- $name"
 touch "$control/broken"
-start_session "$failing_path" failing-box
+start_session "$(path_of xmessage sleep xmessage dbus-run-session dbus-daemon pkill)" failing-box
 wait_for 100 find_box || fail "the box ended: no message box appeared"
 kill -HUP "$session_pid"
 session_ended failing-box 1
