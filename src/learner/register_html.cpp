@@ -15,7 +15,7 @@ namespace {
 constexpr std::array<std::string_view, layout::kColumnCount> kTypeColours = {
     "#4477aa", "#66ccee", "#228833", "#ccbb44", "#ee6677"};
 
-constexpr int kBarLength = 120;  // the learner's largest total
+constexpr int kBarLength = 100;  // the learner's largest total
 constexpr int kBarHeight = 14;
 
 // 180 mm is the width of A4 inside the page's margins; the bar's cell is kBarLength wide.
@@ -32,10 +32,11 @@ i.type{display:inline-block;width:.9em;height:.9em;margin-right:.3em;vertical-al
 .learner h2{font-size:1.2em;margin:.2em 0}
 .learner p{margin:.2em 0 .4em;color:#555;font-size:.9em}
 table{border-collapse:collapse;font-size:.85em;width:100%}
-th,td{padding:.1em .4em;text-align:right;border-bottom:1px solid #e4e4e4}
+th,td{padding:.1em .35em;text-align:right;border-bottom:1px solid #e4e4e4}
+td{white-space:nowrap}
 th{font-weight:600;vertical-align:bottom;border-bottom:3px solid #999}
 th:first-child,td:first-child{text-align:left}
-td.bar{width:120px;padding-left:.8em}
+td.bar{width:100px;padding-left:.6em}
 svg{display:block}
 .problem{color:#a00}
 @media print{body{margin:0}}
