@@ -63,9 +63,9 @@ user_process() { pgrep -u "$user" -x "$1" >/dev/null; }
 no_user_processes() { ! pgrep -u "$user" >/dev/null; }
 menu_window() { xdotool search --onlyvisible --name '^Vonkel Gr 0-1$' >/dev/null 2>&1; }
 
-# The teacher's key of the menu is stood in for by a wrapper at the menu's path: it notes each
-# start, fails at once while $control/broken exists, and turns the menu's next end into the
-# teacher's exit (status 10) once $control/teacher exists.
+# A wrapper at the menu's path notes each start, fails at once while $control/broken exists,
+# and, where holding the teacher's key would only slow a case down, turns the menu's next end
+# into the teacher's exit (status 10) once $control/teacher exists.
 menu="$work/root/usr/local/libexec/vonkel/vonkel"
 mv "$menu" "$menu.real"
 control="$work/control"
@@ -210,10 +210,11 @@ else
   done
 fi
 check_compose_cache kiosk
-# The teacher's exit with the door screen's own button, as a child would press it.
-touch "$control/teacher"
-child_leaves
+kiosk_starts="$(starts)"
+# The teacher's exit key of the menu, held for three seconds on the door screen.
+xdotool keydown ctrl+alt+t sleep 3 keyup ctrl+alt+t
 session_ended kiosk 0
+[ "$kiosk_starts" = 4 ] || fail "kiosk: the menu was started $kiosk_starts times, expected 4"
 
 name="session ended by the display manager"
 echo "--- $name"
