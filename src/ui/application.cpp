@@ -37,7 +37,14 @@ void Application::RequestMainFormClose() {
 }
 
 void Application::CloseMainFormWhenAsked() {
-  if (main_form_ == nullptr || !close_requested_.exchange(false)) return;
+  if (!close_requested_) return;
+  if (main_form_ == nullptr) {
+    // Still starting: a box that is up (a start-up message, a question) is answered as with
+    // Escape, and the request waits for the main window.
+    if (Form* box = top_modal()) box->Close();
+    return;
+  }
+  close_requested_ = false;
   main_form_->Close();
 }
 
@@ -180,7 +187,7 @@ void Application::ProcessOne() {
   bool pending;
   {
     std::lock_guard lock(posted_mutex_);
-    pending = !posted_.empty() || (close_requested_ && main_form_ != nullptr);
+    pending = !posted_.empty() || (close_requested_ && (main_form_ != nullptr || top_modal()));
   }
   platform::Event event;
   if (video_.WaitEvent(event, pending ? 0 : MillisecondsToNextTimer())) Dispatch(event);

@@ -44,7 +44,8 @@ class Application {
   // Callable from any thread: runs `work` on the user-interface thread.
   void Post(std::function<void()> work);
   // Callable from any thread: closes the main window as the user would. A request made before
-  // the main window exists waits for it, so that no request to end the program is lost.
+  // the main window exists closes every modal window up meanwhile and waits for the main
+  // window, so that no request to end the program is lost or held up by a box.
   void RequestMainFormClose();
 
   // Runs an event handler; an error it raises ends the handler and shows the standard error box.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -237,18 +238,44 @@ TEST_F(LifecycleTest, NoUsableModeShowsTheMessageThenClosesAfterItIsDismissed) {
   EXPECT_EQ(desktop.calls.back(), "ReleaseHotKey");
 }
 
-TEST_F(LifecycleTest, CloseRequestedWhileTheMenuIsStillStartingClosesItOnceItIsUp) {
-  // The start-up message comes before the menu window exists; SIGTERM arrives meanwhile.
+TEST_F(LifecycleTest, CloseRequestedWhileTheStartUpMessageIsUpEndsTheProgramAtOnce) {
+  // The start-up message comes before the menu window exists; SIGTERM arrives meanwhile, and
+  // nobody is there to dismiss the box.
   display.current = {60, 1024, 768, 32};
-  std::int64_t dismissed = -1;
+  std::int64_t requested = -1;
   h.video.Wait(50)
-      .Then([&] { RequestMainWindowClose(h.app); })
-      .Wait(10)
-      .Then([&] { dismissed = h.now(); })
-      .Key(platform::kKeyEnter)
+      .Then([&] {
+        ASSERT_EQ(h.app.shown_messages().size(), 1u) << "the box is up";
+        EXPECT_FALSE(desktop.taskbar_visible);
+        requested = h.now();
+        RequestMainWindowClose(h.app);
+      })
       .Wait(5000);
   EXPECT_EQ(RunProgram(), 0);
-  EXPECT_LT(h.now() - dismissed, 100) << "closed at once, not by the 2200 ms timer";
+  EXPECT_LT(h.now() - requested, 100) << "closed at once, not by the 2200 ms timer";
+  EXPECT_EQ(h.app.shown_messages().size(), 1u) << "no other box came up on the way out";
+  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_FALSE(desktop.buttons_swapped);
+}
+
+TEST_F(LifecycleTest, CloseRequestedWhileTheMusicQuestionIsUpEndsTheProgramKeepingTheMusic) {
+  // A first track the synthesiser cannot play: the question about removing the music comes
+  // up as the menu starts.
+  std::filesystem::create_directories(package / "Music");
+  std::ofstream(package / "Music" / "vonkel.mid") << "not a MIDI file";
+  music.CheckFilesOnOpen();
+  std::int64_t requested = -1;
+  h.video.Wait(50)
+      .Then([&] {
+        ASSERT_EQ(h.app.shown_messages().size(), 1u) << "the question is up";
+        EXPECT_EQ(h.app.shown_messages()[0].kind, ui::MessageKind::kConfirmation);
+        requested = h.now();
+        RequestMainWindowClose(h.app);
+      })
+      .Wait(5000);
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_LT(h.now() - requested, 100);
+  EXPECT_TRUE(std::filesystem::exists(package / "Music" / "vonkel.mid")) << "nothing removed";
   EXPECT_TRUE(desktop.taskbar_visible);
   EXPECT_FALSE(desktop.buttons_swapped);
 }
