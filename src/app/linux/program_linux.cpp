@@ -19,10 +19,12 @@
 #include "platform/posix/posix_program_file.h"
 #include "platform/posix/posix_system_info.h"
 #include "platform/posix/posix_volume_control.h"
+#include "platform/posix/private_state_folder.h"
 #include "platform/posix/signal_watcher.h"
 #include "platform/sdl/sdl_deferred_audio.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_desktop_guardian.h"
+#include "platform/x11/x11_desktop_record.h"
 #include "platform/x11/x11_error_policy.h"
 #include "platform/x11/x11_instance_guard.h"
 #include "platform/x11/x11_video.h"
@@ -61,10 +63,23 @@ int Run(platform::X11DesktopGuardian* guardian) {
     });
     platform::X11Desktop desktop(video.connection());
     platform::X11InstanceGuard guard;
-    if (guardian != nullptr) {
-      desktop.set_before_change([guardian] { guardian->DesktopTakenOver(); });
-      display.set_before_apply([guardian] { guardian->DisplayModeSwitched(); });
-    }
+    // Every change is written down before it is made, for the next start should this run die
+    // together with its guardian.
+    platform::X11DesktopRecord record("", platform::PrivateStateFolder::ForThisUser());
+    desktop.set_before_change([guardian, &record](platform::DesktopChange change) {
+      if (guardian != nullptr) guardian->DesktopTakenOver();
+      if (change == platform::DesktopChange::kPanelsHidden) {
+        record.PanelsHidden();
+      } else {
+        record.ButtonsSet(change == platform::DesktopChange::kButtonsSwapped);
+      }
+    });
+    display.set_before_apply([guardian, &record, &display, first = true]() mutable {
+      if (guardian != nullptr) guardian->DisplayModeSwitched();
+      if (!first) return;
+      first = false;
+      record.ModeSwitched({display.CurrentMode(), display.CurrentValues()});
+    });
     DefineHandCursor(video);
     platform::DeferredSdlAudio sound(
         [&app](std::function<void()> work) { app.Post(std::move(work)); },
@@ -83,6 +98,8 @@ int Run(platform::X11DesktopGuardian* guardian) {
     services.system_folder = platform::kPosixSystemFolder;
     services.volume_control_file_name = platform::kPosixVolumeControlFileName;
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName(), settings);
+    // The menu window has undone its changes on its way out.
+    if (code == 0 || code == kTeacherExitStatus) record.Clear();
     signals.SetHandler(nullptr);
     return code;
   } catch (const std::exception& error) {
@@ -103,6 +120,10 @@ int RunProgram() {
     std::fputs("vonkel: no display to show the menu on (DISPLAY is not set)\n", stderr);
     return 1;
   }
+  // What a run that died together with its guardian left changed is put back before the new
+  // guardian records the display as this run finds it.
+  platform::InstallX11ErrorPolicy();
+  platform::RestoreWhatADeadRunLeft("", platform::PrivateStateFolder::ForThisUser());
   // Forked first, while the program has a single thread, and before anything is changed.
   std::unique_ptr<platform::X11DesktopGuardian> guardian = platform::X11DesktopGuardian::Start();
   const int code = Run(guardian.get());

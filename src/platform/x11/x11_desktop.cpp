@@ -19,6 +19,7 @@ namespace {
 // A held-down button makes the server refuse a new mapping; it is normally let go soon.
 constexpr int kMappingAttempts = 25;
 constexpr std::chrono::milliseconds kMappingRetryDelay{20};
+constexpr std::chrono::milliseconds kManagedPollDelay{10};
 
 }  // namespace
 
@@ -48,7 +49,7 @@ void X11Desktop::ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) {
     ShowPanelsHiddenBy(getpid());
     MapDocks(true);
   } else {
-    if (before_change_) before_change_();
+    if (before_change_) before_change_(DesktopChange::kPanelsHidden);
     MapDocks(false);
     // Panels that show up while the menu runs (a new panel window after a mode switch, say)
     // are hidden too.
@@ -63,12 +64,30 @@ void X11Desktop::HideTaskbarAgain() {
   MapDocks(false);
 }
 
-void X11Desktop::ShowPanelsHiddenBy(long process) {
-  if (display_ == nullptr) return;
+std::vector<unsigned long> X11Desktop::ShowPanelsHiddenBy(long process) {
+  if (display_ == nullptr) return {};
   X11ErrorTrap trap(display_);
-  for (Window window : WindowsHiddenBy(display_, process)) {
+  const std::vector<Window> hidden = WindowsHiddenBy(display_, process);
+  for (Window window : hidden) {
     ClearHiddenMark(display_, window);
     XMapWindow(display_, window);
+  }
+  return {hidden.begin(), hidden.end()};
+}
+
+void X11Desktop::WaitUntilManaged(const std::vector<unsigned long>& windows,
+                                  std::chrono::milliseconds limit) {
+  if (display_ == nullptr || windows.empty()) return;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    XSync(display_, False);
+    const std::vector<Window> managed = ManagedClients(display_);
+    if (managed.empty()) return;  // no window manager lists clients
+    const bool all = std::all_of(windows.begin(), windows.end(), [&](unsigned long window) {
+      return std::find(managed.begin(), managed.end(), window) != managed.end();
+    });
+    if (all || std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(kManagedPollDelay);
   }
 }
 
@@ -96,7 +115,9 @@ void X11Desktop::MapDocks(bool visible) {
 
 void X11Desktop::SetMouseButtonsSwapped(bool swapped) {
   if (display_ == nullptr) return;
-  if (before_change_) before_change_();
+  if (before_change_) {
+    before_change_(swapped ? DesktopChange::kButtonsSwapped : DesktopChange::kButtonsNormal);
+  }
   X11ErrorTrap trap(display_);
   unsigned char map[256];
   int length = XGetPointerMapping(display_, map, sizeof map);

@@ -3,6 +3,7 @@
 // client, Ctrl+Alt+Z grabbed. Uses a connection of its own, or the windows' connection on the
 // thread that uses that.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ namespace vonkel::platform {
 
 class X11HotKeyGrab;
 class X11PanelWatcher;
+
+enum class DesktopChange { kPanelsHidden, kButtonsNormal, kButtonsSwapped };
 
 class X11Desktop : public Desktop {
  public:
@@ -34,7 +37,7 @@ class X11Desktop : public Desktop {
 
   // Runs before the desktop is changed (panels hidden, buttons set), so that whoever must put
   // it back after an abnormal end knows there is something to put back.
-  void set_before_change(std::function<void()> before_change) {
+  void set_before_change(std::function<void(DesktopChange)> before_change) {
     before_change_ = std::move(before_change);
   }
 
@@ -42,8 +45,11 @@ class X11Desktop : public Desktop {
   // hidden, any panel that shows up is hidden as well.
   TaskbarHandle FindTaskbarWindow() override;
   void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) override;
-  // Shows every window marked as hidden by `process` (that process may be gone).
-  void ShowPanelsHiddenBy(long process);
+  // Shows every window marked as hidden by `process` (that process may be gone); returns them.
+  std::vector<unsigned long> ShowPanelsHiddenBy(long process);
+  // Waits, at most `limit`, until the window manager lists `windows` among its clients again
+  // (at once without a window manager).
+  void WaitUntilManaged(const std::vector<unsigned long>& windows, std::chrono::milliseconds limit);
   // Panels map themselves again after a display-mode change: hides them once more (also any
   // panel window that came up new) while they are meant to be hidden.
   void HideTaskbarAgain() override;
@@ -68,7 +74,7 @@ class X11Desktop : public Desktop {
   bool docks_hidden_ = false;
   std::unique_ptr<X11HotKeyGrab> hot_key_;
   std::unique_ptr<X11PanelWatcher> panel_watcher_;
-  std::function<void()> before_change_;
+  std::function<void(DesktopChange)> before_change_;
 };
 
 }  // namespace vonkel::platform

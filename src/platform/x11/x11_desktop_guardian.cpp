@@ -9,7 +9,9 @@
 
 #include <cerrno>
 
+#include "platform/posix/private_state_folder.h"
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_desktop_record.h"
 #include "platform/x11/x11_error_policy.h"
 #include "platform/x11/xrandr_display.h"
 
@@ -68,6 +70,8 @@ constexpr unsigned kRestoreLimitSeconds = 20;
   if (!ended_normally && (took_over || switched)) {
     alarm(kRestoreLimitSeconds);
     RestoreDesktopOf(display_name, owner, took_over, switched, start);
+    // Put back: the next start need not do it again.
+    ForgetRecordOf(display_name, owner, PrivateStateFolder::ForThisUser());
   }
   _exit(0);
 }

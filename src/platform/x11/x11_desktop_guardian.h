@@ -19,6 +19,8 @@ namespace vonkel::platform {
 struct DesktopAtStart {
   std::optional<DisplayModeRecord> mode;
   DisplayValues values;
+
+  bool operator==(const DesktopAtStart&) const = default;
 };
 
 // What the watcher does for a program `owner` that ended abnormally; `took_over` and
