@@ -1,6 +1,7 @@
 // The real program, taken to each of its screens and then sent SIGTERM, SIGINT or SIGHUP: it
 // must end there and then, and give the desktop back (panel shown, buttons unswapped), even
-// with a modal window or a message box open or an activity running.
+// with a modal window or a message box open or an activity running, and also while a box is up
+// before the menu has started (the screen too small for it, the question about the music).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -164,6 +165,79 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(ScreenName(std::get<0>(info.param))) +
              sigabbrev_np(std::get<1>(info.param));
     });
+
+}  // namespace
+}  // namespace vonkel::live
+
+namespace vonkel::live {
+namespace {
+
+// The boxes that can come up while the menu is still starting.
+enum class StartBox { kScreenTooSmall, kMusicQuestion };
+
+const char* StartBoxName(StartBox box) {
+  return box == StartBox::kScreenTooSmall ? "ScreenTooSmall" : "MusicQuestion";
+}
+
+void PrintTo(StartBox box, std::ostream* out) {
+  *out << StartBoxName(box);
+}
+
+class MenuStartBoxSignalTest : public ::testing::TestWithParam<std::tuple<StartBox, int>> {};
+
+TEST_P(MenuStartBoxSignalTest, SignalWhileTheBoxIsUpEndsTheMenuPromptlyWithTheDesktopBack) {
+  const auto [box, signal_number] = GetParam();
+  const std::string missing =
+      XSession::MissingPrograms({"Xvfb", "openbox", "tint2", "xmodmap", "env"});
+  if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+  // A screen smaller than the menu's, without another mode: the switch is impossible.
+  XSessionOptions options{.window_manager = true, .panel = true};
+  if (box == StartBox::kScreenTooSmall) options.width = 640, options.height = 480;
+  XSession x(options);
+  ASSERT_TRUE(x.running()) << x.error();
+  const auto docks = x.DockWindows();
+  ASSERT_FALSE(docks.empty());
+  const std::filesystem::path package = std::filesystem::path(x.folder()) / "package";
+  std::filesystem::create_directories(package / "shared");
+  if (box == StartBox::kMusicQuestion) {
+    // The opening tune is not a MIDI file at all: the question about the music comes up.
+    std::filesystem::create_directories(package / "Music");
+    std::ofstream(package / "Music" / "vonkel.mid") << "This is not a MIDI file.\n";
+  }
+  const pid_t menu = x.Start({"env", "-C", package.string(), "SDL_AUDIODRIVER=dummy",
+                              "XDG_RUNTIME_DIR=" + x.folder(),
+                              "ALLUSERSPROFILE=" + (package / "shared").string(), VONKEL_EXE});
+  ASSERT_GT(menu, 0);
+  // The box is a window of the menu's own title; the question comes over the menu window.
+  const std::size_t windows_with_box = box == StartBox::kScreenTooSmall ? 1 : 2;
+  ASSERT_TRUE(XSession::WaitUntil(
+      [&] { return x.ClientsTitled(kTitle).size() == windows_with_box; }, std::chrono::seconds(20)))
+      << "the box did not come up";
+  ASSERT_TRUE(x.NoneViewable(docks)) << "the panel is hidden while the box is up";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_FALSE(ProcessEnded(menu));
+
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(menu, signal_number), 0);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return ProcessEnded(menu); }, std::chrono::seconds(10)))
+      << "the menu did not end on the signal";
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2)) << "promptly";
+  EXPECT_TRUE(XSession::WaitUntil([&] { return x.AllViewable(docks); })) << "the panel is back";
+  EXPECT_EQ(x.PointerMapping().at(0), 1) << "buttons left unswapped";
+  if (box == StartBox::kMusicQuestion) {
+    EXPECT_TRUE(std::filesystem::exists(package / "Music" / "vonkel.mid")) << "music kept";
+  }
+  x.Stop(menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStartBox, MenuStartBoxSignalTest,
+                         ::testing::Combine(::testing::Values(StartBox::kScreenTooSmall,
+                                                              StartBox::kMusicQuestion),
+                                            ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+                         [](const ::testing::TestParamInfo<std::tuple<StartBox, int>>& info) {
+                           return std::string(StartBoxName(std::get<0>(info.param))) +
+                                  sigabbrev_np(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace vonkel::live

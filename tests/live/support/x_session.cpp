@@ -278,7 +278,8 @@ std::vector<std::string> XSession::ServerCommand(const XSessionOptions& options,
                                                  const std::string& display) {
   // -displayfd: the server writes its display number once it accepts connections.
   if (!options.dummy_xorg) {
-    const std::string screen = "800x600x" + std::to_string(options.depth);
+    const std::string screen = std::to_string(options.width) + "x" +
+                               std::to_string(options.height) + "x" + std::to_string(options.depth);
     return {"Xvfb",     display,     "-screen", "0",          screen,
             "-noreset", "-nolisten", "tcp",     "-displayfd", "3"};
   }

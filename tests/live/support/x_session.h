@@ -26,6 +26,9 @@ struct XSessionOptions {
   bool dummy_xorg = false;
   // Bits per pixel of Xvfb's screen: 24, or 16 for the old 16-bit colour modes.
   int depth = 24;
+  // The size of Xvfb's screen, its only mode.
+  int width = 800;
+  int height = 600;
 };
 
 struct CommandResult {
