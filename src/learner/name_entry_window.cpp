@@ -135,7 +135,8 @@ void NameEntryWindow::Shown() {
 }
 
 void NameEntryWindow::CharacterTyped(int key) {
-  int code = key & 0xFF;
+  // A code beyond the register's 8 bits is refused below, never cut down to another letter.
+  int code = key;
   if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
 
   if (code == kCodeBackspace) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "ui/character_codes.h"
 #include "ui/form.h"
 #include "ui/timer.h"
 
@@ -245,22 +246,8 @@ void Application::Dispatch(const platform::Event& event) {
     case EventType::kTextInput: {
       Form* target = top_modal() != nullptr ? top_modal() : form;
       if (!target->on_key_press) break;
-      const std::string& text = event.text;
-      for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        unsigned codepoint = lead;
-        if (length > 1) {
-          codepoint = lead & (0x7F >> length);
-          for (int k = 1; k < length && i + k < text.size(); ++k) {
-            codepoint = (codepoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-          }
-        }
-        i += static_cast<size_t>(length);
-        // An 8-bit character code: anything beyond ASCII lands in the upper half.
-        const int code = codepoint < 0x80    ? static_cast<int>(codepoint)
-                         : codepoint <= 0xFF ? static_cast<int>(codepoint)
-                                             : static_cast<int>(0x80 | (codepoint & 0x7F));
+      // A character the 8-bit code page cannot hold is not handed on as some other one.
+      for (const int code : WesternCharacterCodes(event.text)) {
         Invoke([&] { target->on_key_press(code); });
       }
       break;

@@ -12,6 +12,7 @@
 #include "ui/panel.h"
 #include "ui/picture.h"
 #include "ui/push_button.h"
+#include "ui/wrapped_text.h"
 
 namespace vonkel::ui {
 namespace {
@@ -41,44 +42,6 @@ constexpr int kSideChrome = 32 + 24 + 32;
 constexpr int kTitleHeight = 26;
 constexpr int kVerticalChrome = kTitleHeight + 20 + 20 + kButtonHeight + 16;
 
-// Appends `word` to `lines`, breaking it at any character where it is wider than `width` (a
-// long folder path has no spaces to break at).
-void AddWord(Font& font, const std::string& word, int width, std::vector<std::string>& lines) {
-  std::string& line = lines.back();
-  const std::string candidate = line.empty() ? word : line + " " + word;
-  if (font.TextWidth(candidate, kTextEm) <= width) {
-    line = candidate;
-    return;
-  }
-  if (!line.empty()) lines.emplace_back();
-  for (char c : word) {
-    std::string& current = lines.back();
-    if (!current.empty() && font.TextWidth(current + c, kTextEm) > width) lines.emplace_back();
-    lines.back() += c;
-  }
-}
-
-// Breaks text into lines no wider than `width`, at spaces where possible; at most `max_lines`,
-// the last of them ending in an ellipsis when the text goes on.
-std::vector<std::string> WrapText(Font& font, const std::string& text, int width,
-                                  size_t max_lines) {
-  std::vector<std::string> lines(1);
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    AddWord(font, text.substr(start, end - start), width, lines);
-    start = end + 1;
-  }
-  if (lines.size() > max_lines) {
-    lines.resize(std::max<size_t>(1, max_lines));
-    std::string& last = lines.back();
-    while (!last.empty() && font.TextWidth(last + "...", kTextEm) > width) last.pop_back();
-    last += "...";
-  }
-  return lines;
-}
-
 // What Escape answers: No, or OK for a box with only that.
 MessageResult EscapeResult(const MessageRequest& request) {
   return request.buttons == MessageButtons::kYesNo ? MessageResult::kNo : MessageResult::kOk;
@@ -106,7 +69,8 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
     const int line_height = font->LineHeight(kTextEm) + 2;
     const size_t max_lines =
         static_cast<size_t>(std::max(1, (screen.height - kVerticalChrome - 8) / line_height));
-    const std::vector<std::string> lines = WrapText(*font, request.text, max_text_width, max_lines);
+    const std::vector<std::string> lines =
+        WrapText(*font, kTextEm, request.text, max_text_width, max_lines);
     text.clear();
     int widest = 0;
     for (const std::string& line : lines) {

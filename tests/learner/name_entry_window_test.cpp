@@ -322,6 +322,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "A n n a",
                 5},
         KeyCase{"accented_refused", {Typed("\xC3\xA9\xC3\xAB\xC3\x84\xC3\xBF")}, "", "", 1},
+        // Letters the register has no byte for (L with stroke, s with caron's neighbour S with
+        // circumflex, Cyrillic, an emoji) are refused, never stored as some other letter.
+        KeyCase{"beyond_the_register_refused",
+                {Typed("\xC5\x81\xC5\x9C\xD0\x96\xF0\x9F\x98\x80"), Typed("bo")},
+                "bo",
+                "B o",
+                3},
         KeyCase{"space_tab_escape_refused",
                 {Typed(" "), Pressed(kKeyTab), Pressed(kKeyEscape), Typed("b")},
                 "b",
@@ -332,6 +339,18 @@ INSTANTIATE_TEST_SUITE_P(
             "code_127_taken", {Typed("a"), Pressed(kKeyBackspace, kModCtrl)}, "a\x7f", "A \x7f", 3},
         KeyCase{"upper_case_lowered_first_cell_upper", {Typed("ELSa")}, "elsa", "E l s a", 5}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
+
+TEST_F(NameEntryWindowTest, CodesBeyondEightBitsAreRefusedNotCutDown) {
+  auto form = MakeForm();
+  form->Show();
+  // Each of these would become a name letter were only its lowest 8 bits kept.
+  for (const int code : {0x141, 0x161, 0x2061, 0x1F661, 0x10041}) {
+    form->CharacterTyped(code);
+    EXPECT_EQ(form->entered_name, "") << std::hex << code;
+  }
+  form->CharacterTyped('k');
+  EXPECT_EQ(form->entered_name, "k");
+}
 
 TEST_F(NameEntryWindowTest, NextFreeCellBlinksRedAndWhiteEveryHalfSecondAndMovesAtOnce) {
   auto form = MakeForm();

@@ -1,0 +1,71 @@
+#include "ui/character_codes.h"
+
+#include <array>
+#include <optional>
+
+namespace vonkel::ui {
+namespace {
+
+// The characters of the codes 0x80 to 0x9F; 0 where the code page assigns none.
+constexpr std::array<char32_t, 32> kUpperControlRange = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
+};
+
+std::optional<int> WesternCodeOf(char32_t character) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
+    return static_cast<int>(character);
+  }
+  for (std::size_t i = 0; i < kUpperControlRange.size(); ++i) {
+    if (kUpperControlRange[i] != 0 && kUpperControlRange[i] == character) {
+      return static_cast<int>(0x80 + i);
+    }
+  }
+  return std::nullopt;
+}
+
+// The character at `at`, which moves past it (past one byte when it is malformed).
+std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  std::size_t extra;
+  char32_t character;
+  char32_t smallest;
+  if (lead >= 0xC2 && lead < 0xE0) {
+    extra = 1, character = lead & 0x1F, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    extra = 2, character = lead & 0x0F, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    extra = 3, character = lead & 0x07, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; k < extra; ++k) {
+    if (at >= text.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[at]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    character = (character << 6) | (next & 0x3F);
+    ++at;
+  }
+  if (character < smallest || character > 0x10FFFF ||
+      (character >= 0xD800 && character <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return character;
+}
+
+}  // namespace
+
+std::vector<int> WesternCharacterCodes(std::string_view utf8) {
+  std::vector<int> codes;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> character = NextCharacter(utf8, at);
+    if (!character) continue;
+    if (const std::optional<int> code = WesternCodeOf(*character)) codes.push_back(*code);
+  }
+  return codes;
+}
+
+}  // namespace vonkel::ui
