@@ -1,5 +1,8 @@
 #include "platform/x11/x11_desktop_record.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -164,7 +167,7 @@ bool RestoreWhatADeadRunLeft(const std::string& display_name, const PrivateState
       restored |= display.Apply(*changes->before_switch->mode) == kDisplayChangeSucceeded;
     }
   }
-  if (changes->panels_hidden || changes->buttons_swapped) {
+  if (changes->panels_hidden || changes->buttons_swapped.has_value()) {
     X11Desktop desktop(display_name);
     if (desktop.connected()) {
       const std::vector<unsigned long> shown = desktop.ShowPanelsHiddenBy(changes->owner.process);
