@@ -109,6 +109,71 @@ TEST(DesktopRecordTest, RecordNameIsOnePerDisplayAndSafeAsAFileName) {
   for (const Case& c : cases) EXPECT_EQ(DesktopRecordName(c.display), c.name) << c.display;
 }
 
+TEST(DesktopRecordTest, OnlyARecordOfARunThatIsGoneIsActedOnAndForgotten) {
+  // Nothing listens on this display: what would be put back goes nowhere.
+  const std::string display = ":9999";
+  const ProcessIdentity self = *ThisProcessIdentity();
+  ProcessIdentity gone = self;
+  gone.started -= 1;  // this number, but a process that started earlier: gone
+  ProcessIdentity other_boot = gone;
+  other_boot.boot = "00000000-0000-0000-0000-000000000000";
+  struct Case {
+    const char* label;
+    std::optional<ProcessIdentity> owner;  // empty: a damaged record
+    bool kept;
+  } cases[] = {
+      {"a run that still runs", self, true},
+      {"a run that is gone", gone, false},
+      {"a run of an earlier boot", other_boot, false},
+      {"a damaged record", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder scratch;
+    const PrivateStateFolder folder((scratch.path()).string());
+    ASSERT_TRUE(folder.usable());
+    const std::string name = DesktopRecordName(display);
+    std::string text = "vonkel desktop record 1\nowner garbage\n";
+    if (c.owner) {
+      DesktopChanges changes = EveryChange();
+      changes.owner = *c.owner;
+      text = FormatDesktopChanges(changes);
+    }
+    ASSERT_TRUE(folder.Write(name, text));
+    EXPECT_FALSE(RestoreWhatADeadRunLeft(display, folder)) << "no display to put back on";
+    EXPECT_EQ(folder.Read(name).has_value(), c.kept);
+  }
+}
+
+TEST(DesktopRecordTest, ARunForgetsOnlyItsOwnRecord) {
+  ScratchFolder scratch;
+  const std::string display = ":9999";
+  const std::string name = DesktopRecordName(display);
+  const PrivateStateFolder folder(scratch.path().string());
+  X11DesktopRecord running(display, PrivateStateFolder(scratch.path().string()));
+  running.PanelsHidden();
+  // A second copy that changed nothing leaves the running copy's record alone.
+  X11DesktopRecord second(display, PrivateStateFolder(scratch.path().string()));
+  second.Clear();
+  std::optional<std::string> text = folder.Read(name);
+  ASSERT_TRUE(text.has_value());
+  std::optional<DesktopChanges> changes = ParseDesktopChanges(*text);
+  ASSERT_TRUE(changes.has_value());
+  EXPECT_TRUE(changes->panels_hidden);
+  EXPECT_EQ(changes->owner, ThisProcessIdentity());
+
+  running.ButtonsSet(true);
+  running.ModeSwitched(*EveryChange().before_switch);
+  text = folder.Read(name);
+  ASSERT_TRUE(text.has_value());
+  changes = ParseDesktopChanges(*text);
+  ASSERT_TRUE(changes.has_value());
+  EXPECT_EQ(changes->buttons_swapped, true);
+  EXPECT_EQ(changes->before_switch, EveryChange().before_switch);
+  running.Clear();
+  EXPECT_FALSE(folder.Read(name).has_value());
+}
+
 TEST(PrivateStateFolderTest, OnlyAFolderOfTheUsersOwnThatNoOneElseCanWriteIsUsed) {
   ScratchFolder scratch;
   fs::create_directories(scratch.path());
