@@ -1,7 +1,8 @@
 // The real program, taken to each of its screens and then sent SIGTERM, SIGINT or SIGHUP: it
 // must end there and then, and give the desktop back (panel shown, buttons unswapped), even
 // with a modal window or a message box open or an activity running, and also while a box is up
-// before the menu has started (the screen too small for it, the question about the music).
+// before the menu has started (the screen too small for it, the colour-depth warning, an error
+// reading the settings, the question about the music).
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -173,14 +174,31 @@ namespace vonkel::live {
 namespace {
 
 // The boxes that can come up while the menu is still starting.
-enum class StartBox { kScreenTooSmall, kMusicQuestion };
+enum class StartBox { kScreenTooSmall, kColourDepthWarning, kSettingsError, kMusicQuestion };
 
 const char* StartBoxName(StartBox box) {
-  return box == StartBox::kScreenTooSmall ? "ScreenTooSmall" : "MusicQuestion";
+  switch (box) {
+    case StartBox::kScreenTooSmall:
+      return "ScreenTooSmall";
+    case StartBox::kColourDepthWarning:
+      return "ColourDepthWarning";
+    case StartBox::kSettingsError:
+      return "SettingsError";
+    case StartBox::kMusicQuestion:
+      return "MusicQuestion";
+  }
+  return "?";
 }
 
 void PrintTo(StartBox box, std::ostream* out) {
   *out << StartBoxName(box);
+}
+
+// The width of `window` as xwininfo has it; -1 when it cannot say.
+int WindowWidth(XSession& x, unsigned long window) {
+  const std::string info = x.Run({"xwininfo", "-id", HexWindowId(window)}).output;
+  const std::size_t at = info.find("Width:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
 class MenuStartBoxSignalTest : public ::testing::TestWithParam<std::tuple<StartBox, int>> {};
@@ -188,17 +206,23 @@ class MenuStartBoxSignalTest : public ::testing::TestWithParam<std::tuple<StartB
 TEST_P(MenuStartBoxSignalTest, SignalWhileTheBoxIsUpEndsTheMenuPromptlyWithTheDesktopBack) {
   const auto [box, signal_number] = GetParam();
   const std::string missing =
-      XSession::MissingPrograms({"Xvfb", "openbox", "tint2", "xmodmap", "env"});
+      XSession::MissingPrograms({"Xvfb", "openbox", "tint2", "xmodmap", "xwininfo", "env"});
   if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
-  // A screen smaller than the menu's, without another mode: the switch is impossible.
   XSessionOptions options{.window_manager = true, .panel = true};
+  // A screen smaller than the menu's, without another mode: the switch is impossible.
   if (box == StartBox::kScreenTooSmall) options.width = 640, options.height = 480;
+  // The menu's size already, at fewer than 16 bits per pixel: a warning first.
+  if (box == StartBox::kColourDepthWarning) options.depth = 8;
   XSession x(options);
   ASSERT_TRUE(x.running()) << x.error();
   const auto docks = x.DockWindows();
   ASSERT_FALSE(docks.empty());
   const std::filesystem::path package = std::filesystem::path(x.folder()) / "package";
   std::filesystem::create_directories(package / "shared");
+  if (box == StartBox::kSettingsError) {
+    // A settings file that cannot be opened (a link to itself): the error box.
+    std::filesystem::create_symlink("displaysettings.txt", package / "displaysettings.txt");
+  }
   if (box == StartBox::kMusicQuestion) {
     // The opening tune is not a MIDI file at all: the question about the music comes up.
     std::filesystem::create_directories(package / "Music");
@@ -209,10 +233,16 @@ TEST_P(MenuStartBoxSignalTest, SignalWhileTheBoxIsUpEndsTheMenuPromptlyWithTheDe
                               "ALLUSERSPROFILE=" + (package / "shared").string(), VONKEL_EXE});
   ASSERT_GT(menu, 0);
   // The box is a window of the menu's own title; the question comes over the menu window.
-  const std::size_t windows_with_box = box == StartBox::kScreenTooSmall ? 1 : 2;
+  const std::size_t windows_with_box = box == StartBox::kMusicQuestion ? 2 : 1;
   ASSERT_TRUE(XSession::WaitUntil(
       [&] { return x.ClientsTitled(kTitle).size() == windows_with_box; }, std::chrono::seconds(20)))
       << "the box did not come up";
+  bool box_up = false;
+  for (unsigned long window : x.ClientsTitled(kTitle)) {
+    const int width = WindowWidth(x, window);
+    box_up |= width > 0 && width < 790;
+  }
+  EXPECT_TRUE(box_up) << "one of the windows is a box, smaller than the menu";
   ASSERT_TRUE(x.NoneViewable(docks)) << "the panel is hidden while the box is up";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_FALSE(ProcessEnded(menu));
@@ -230,14 +260,15 @@ TEST_P(MenuStartBoxSignalTest, SignalWhileTheBoxIsUpEndsTheMenuPromptlyWithTheDe
   x.Stop(menu);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStartBox, MenuStartBoxSignalTest,
-                         ::testing::Combine(::testing::Values(StartBox::kScreenTooSmall,
-                                                              StartBox::kMusicQuestion),
-                                            ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
-                         [](const ::testing::TestParamInfo<std::tuple<StartBox, int>>& info) {
-                           return std::string(StartBoxName(std::get<0>(info.param))) +
-                                  sigabbrev_np(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryStartBox, MenuStartBoxSignalTest,
+    ::testing::Combine(::testing::Values(StartBox::kScreenTooSmall, StartBox::kColourDepthWarning,
+                                         StartBox::kSettingsError, StartBox::kMusicQuestion),
+                       ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+    [](const ::testing::TestParamInfo<std::tuple<StartBox, int>>& info) {
+      return std::string(StartBoxName(std::get<0>(info.param))) +
+             sigabbrev_np(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace vonkel::live
