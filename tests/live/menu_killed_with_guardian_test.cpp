@@ -111,12 +111,21 @@ TEST_P(MenuKilledWithGuardianTest, NextStartGivesTheDesktopBack) {
     Pause(1500);
   } else {
     Pause(4500);  // the intro ends and the door opens; the arrow brings the name screen
-    x_->Run({"xdotool", "mousemove", "479", "274", "sleep", "0.3", "click", "1"});
-    ASSERT_TRUE(XSession::WaitUntil([&] { return x_->ClientsTitled(kTitle).size() == 2; }));
+    // On a busy machine the door may open late: the arrow is clicked until the screen is up.
+    ASSERT_TRUE(XSession::WaitUntil(
+        [&] {
+          x_->Run({"xdotool", "mousemove", "479", "274", "sleep", "0.3", "click", "1"});
+          return XSession::WaitUntil([&] { return x_->ClientsTitled(kTitle).size() == 2; },
+                                     std::chrono::seconds(2));
+        },
+        std::chrono::seconds(15)))
+        << "the name screen came up";
     Pause(500);
     x_->Run({"xdotool", "type", "--delay", "60", "thandi"});
     x_->Run({"xdotool", "mousemove", "506", "403", "sleep", "0.5", "click", "1"});
-    Pause(1500);
+    ASSERT_TRUE(XSession::WaitUntil([&] { return x_->ClientTitled("Confirm").has_value(); }))
+        << "the question about the buttons came up";
+    Pause(500);
     x_->Run({"xdotool", "key", "Return"});  // Yes: swap the buttons
     ASSERT_TRUE(XSession::WaitUntil([&] { return x_->PointerMapping().at(0) == 3; }))
         << "the left hand was chosen";
