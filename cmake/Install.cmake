@@ -42,7 +42,7 @@ install(PROGRAMS ${VONKEL_GENERATED}/vonkel-start DESTINATION ${CMAKE_INSTALL_BI
 
 # The desktop session: the script beside the menu, its window manager's settings, and the
 # session entry, which names the script by its full path as display managers want it. The
-# prefix is only known when installing (cpack installs under /usr), so the entry is written then.
+# prefix is only known when installing (`--prefix` may change it), so the entry is written then.
 configure_file(${VONKEL_PACKAGING_DIR}/vonkel-session.in ${VONKEL_GENERATED}/vonkel-session @ONLY)
 install(PROGRAMS ${VONKEL_GENERATED}/vonkel-session DESTINATION ${VONKEL_LIBEXEC_DESTINATION})
 install(FILES ${VONKEL_PACKAGING_DIR}/openbox-session.xml
