@@ -3,7 +3,9 @@
 # into an empty root folder (dpkg --root, the maintainer scripts run with DPKG_ROOT), over a
 # demo folder where the school has put programs of its own. Installing, installing again and
 # removing must leave them as they were; the stand-in goes only where nothing was, and goes
-# again on removal; the register folder is made, and purged only when empty.
+# again on removal; the register folder is made, and purged only when empty. Then the upgrade
+# from a package of the older layout, whose stand-ins were the package's own links, keeps a
+# program the school put in place of one of them.
 # Usage: deb-demo-standins.sh PACKAGE.deb
 set -euo pipefail
 
@@ -19,11 +21,15 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-root="$work/root"
-demo="$root/usr/share/vonkel/demo"
-standin="$root/usr/libexec/vonkel/vonkel-standin"
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+# An empty root folder with a dpkg database.
+new_root() {
+  root="$work/$1"
+  demo="$root/usr/share/vonkel/demo"
+  standin="$root/usr/libexec/vonkel/vonkel-standin"
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+}
+new_root root
 # The root holds no libraries: the package's dependencies are not what is tried here.
 dpkg_in_root() {
   dpkg --root="$root" --force-script-chrootless --force-depends "$@" >>"$work/dpkg.log" 2>&1 ||
@@ -88,5 +94,28 @@ left="$(find "$demo" -type l ! -lname /srv/school/report.exe 2>/dev/null || true
 dpkg_in_root --purge vonkel
 [ "$(school_files)" = "$before" ] || fail "purging changed the school's programs: $(school_files)"
 [ ! -e "$root/var/lib/vonkel" ] || fail "the empty register folder is left after purging"
+
+# The older layout: the same files, the stand-ins as the package's links, no maintainer scripts.
+old="$work/old"
+dpkg-deb --raw-extract "$deb" "$old"
+rm -f "$old/DEBIAN/preinst" "$old/DEBIAN/postinst" "$old/DEBIAN/prerm" "$old/DEBIAN/postrm"
+sed -i 's/^Version: .*/Version: 0.1.0-1/' "$old/DEBIAN/control"
+while IFS= read -r program; do
+  mkdir -p "$old/usr/share/vonkel/demo/$(dirname "$program")"
+  ln -s ../../../../libexec/vonkel/vonkel-standin "$old/usr/share/vonkel/demo/$program"
+done < <("$repo/tools/standin/install-standins.sh" --list)
+dpkg-deb --root-owner-group --build "$old" "$work/old.deb" >/dev/null
+
+new_root upgraded
+dpkg_in_root --install "$work/old.deb"
+[ -L "$demo/denke/letterassos.exe" ] || fail "the older package has no stand-in link"
+rm "$demo/denke/letterassos.exe"
+printf 'the school letter program\n' >"$demo/denke/letterassos.exe"
+dpkg_in_root --install "$deb"
+[ "$(cat "$demo/denke/letterassos.exe" 2>/dev/null)" = 'the school letter program' ] ||
+  fail "the upgrade from the older layout deleted the school's denke/letterassos.exe"
+check_standins upgrade
+left="$(find "$demo" -name '*.school')"
+[ -z "$left" ] || fail "set aside and not put back: $left"
 
 finish deb-demo-standins "the school's programs at the demo's paths survive install, reinstall and removal"

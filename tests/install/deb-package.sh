@@ -48,12 +48,15 @@ for package in "$deb" $dbgsym; do
 done
 rm -rf "$build/elsewhere"
 
-# lintian: every tag it shows is a failure.
-lintian --info --display-experimental --pedantic --fail-on error,warning,info,pedantic \
+# lintian: every tag is a failure, but those debian/vonkel.lintian-overrides explains.
+# (--show-overrides would make lintian fail on the overridden tags too.)
+lintian --info --display-info --display-experimental --pedantic \
+  --fail-on error,warning,info,pedantic \
   "$changes" >"$work/lintian.log" 2>&1 || fail "lintian: $(grep -v '^running with root' "$work/lintian.log")"
 grep -v '^running with root' "$work/lintian.log" | sed 's/^/lintian: /' || true
 grep -qv '^running with root' "$work/lintian.log" ||
   echo "lintian: nothing to report on $(basename "$changes") ($(lintian --print-version))"
+grep -v '^#' "$repo/debian/vonkel.lintian-overrides" | sed 's/^/lintian: overridden: /'
 
 dpkg-deb --raw-extract "$deb" "$work/root"
 metainfo="$(find "$work/root/usr/share/metainfo" -name '*.metainfo.xml' | head -1)"
