@@ -112,7 +112,7 @@ dpkg_in_root --install "$work/old.deb"
 rm "$demo/denke/letterassos.exe"
 printf 'the school letter program\n' >"$demo/denke/letterassos.exe"
 dpkg_in_root --install "$deb"
-[ "$(cat "$demo/denke/letterassos.exe" 2>/dev/null)" = 'the school letter program' ] ||
+grep -qxF 'the school letter program' "$demo/denke/letterassos.exe" 2>/dev/null ||
   fail "the upgrade from the older layout deleted the school's denke/letterassos.exe"
 check_standins upgrade
 left="$(find "$demo" -name '*.school')"
