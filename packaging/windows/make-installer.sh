@@ -24,6 +24,7 @@ windows_path() { sed 's|^\./||; s|/|\\|g'; }
 
 # Installing: the own files, then each demo file through the DEMO_FILE macro, which writes it
 # only where no file is, or where the file is one this installer wrote and nobody changed.
+# shellcheck disable=SC2016  # $INSTDIR is NSIS's, not the shell's
 {
   for file in "${own_files[@]}"; do
     echo "  File \"/oname=\$INSTDIR\\$file\" \"$stage/$file\""
@@ -42,6 +43,7 @@ windows_path() { sed 's|^\./||; s|/|\\|g'; }
 } >"$work/demo-install.nsh"
 # Uninstalling: the own files, then the folders deepest first (RMDir leaves any that still hold
 # the school's files); the demo files go by the record before that.
+# shellcheck disable=SC2016  # $INSTDIR is NSIS's, not the shell's
 {
   for file in "${own_files[@]}"; do echo "  Delete \"\$INSTDIR\\$file\""; done
   (cd "$stage" && find . -mindepth 1 -type d | awk -F/ '{ print NF "\t" $0 }' | LC_ALL=C sort -rn |

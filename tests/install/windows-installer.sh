@@ -164,8 +164,9 @@ holds "$folder/denke/letterassos.exe" 'the school letter program' ||
   fail "installing replaced the school's denke\\letterassos.exe"
 holds "$folder/Sounds-afr/m1.wav" 'the school prompt' ||
   fail "installing replaced the school's Sounds-afr\\m1.wav"
-[ -f "$folder/thinking/letterassoc.exe" ] && [ -f "$folder/Sounds-eng/m1.wav" ] ||
+if [ ! -f "$folder/thinking/letterassoc.exe" ] || [ ! -f "$folder/Sounds-eng/m1.wav" ]; then
   fail "the demo files the school has not replaced were not installed"
+fi
 rm "$folder/math/math.exe"
 printf 'the school sums' >"$folder/math/math.exe"
 before="$(school_state)"
