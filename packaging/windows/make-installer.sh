@@ -24,12 +24,12 @@ windows_path() { sed 's|^\./||; s|/|\\|g'; }
 
 # Installing: the own files, then each demo file through the DEMO_FILE macro, which writes it
 # only where no file is, or where the file is one this installer wrote and nobody changed.
-# shellcheck disable=SC2016  # $INSTDIR is NSIS's, not the shell's
 {
   for file in "${own_files[@]}"; do
     echo "  File \"/oname=\$INSTDIR\\$file\" \"$stage/$file\""
   done
 } >"$work/own-install.nsh"
+# shellcheck disable=SC2016  # $INSTDIR is NSIS's, not the shell's
 {
   (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort | windows_path) |
     sed 's|.*|  CreateDirectory "$INSTDIR\\&"|'
