@@ -24,6 +24,7 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${TITLE}"
 !define DEMO_RECORD "$INSTDIR\demo-files.txt"
 !define REPORT_LINK "$SMPROGRAMS\${TITLE}\Teacher's report.lnk"
+!define REPORT_LINK_AF "$SMPROGRAMS\${TITLE}\Onderwyser se verslag.lnk"
 
 Name "${TITLE}"
 OutFile "${OUTFILE}"
@@ -165,10 +166,13 @@ Section "Install"
   CreateDirectory "$SMPROGRAMS\${TITLE}"
   CreateShortCut "$SMPROGRAMS\${TITLE}\${TITLE}.lnk" "$INSTDIR\vonkel.exe" "" "$INSTDIR\vonkel.exe" 0
   CreateShortCut "$DESKTOP\${TITLE}.lnk" "$INSTDIR\vonkel.exe" "" "$INSTDIR\vonkel.exe" 0
-  ; The teacher's report: the register as a web page in the user's temporary folder, opened in
-  ; the browser; the console window stays minimised.
+  ; The teacher's report, one entry per language: the register as a web page in the user's
+  ; temporary folder, opened in the browser; the console window stays minimised.
   CreateShortCut "${REPORT_LINK}" "$SYSDIR\cmd.exe" \
-    '/c ""$INSTDIR\vonkel-register.exe" --html "%TEMP%\vonkel-report.html" && start "" "%TEMP%\vonkel-report.html""' \
+    '/c ""$INSTDIR\vonkel-register.exe" --html "%TEMP%\vonkel-report.html" --lang en && start "" "%TEMP%\vonkel-report.html""' \
+    "$INSTDIR\vonkel-register.exe" 0 SW_SHOWMINIMIZED
+  CreateShortCut "${REPORT_LINK_AF}" "$SYSDIR\cmd.exe" \
+    '/c ""$INSTDIR\vonkel-register.exe" --html "%TEMP%\vonkel-verslag.html" --lang af && start "" "%TEMP%\vonkel-verslag.html""' \
     "$INSTDIR\vonkel-register.exe" 0 SW_SHOWMINIMIZED
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${TITLE}"
@@ -206,6 +210,7 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\${TITLE}\${TITLE}.lnk"
   Delete "${REPORT_LINK}"
+  Delete "${REPORT_LINK_AF}"
   RMDir "$SMPROGRAMS\${TITLE}"
   Delete "$DESKTOP\${TITLE}.lnk"
   ; The demo files this installer wrote, each only while its size and time are as recorded.

@@ -87,24 +87,31 @@ for lnk in "$c/users/Public/Desktop/$title.lnk" \
   [ "${workdir,,}" = "${want_folder,,}" ] || fail "${lnk#"$c"/} starts in '$workdir'"
 done
 
-# The teacher's report: the register tool writes the page, and the browser shows it.
-report_lnk="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/$title/Teacher's report.lnk"
-if [ -f "$report_lnk" ]; then
-  fields="$(perl "$repo/tests/install/read-lnk.pl" "$report_lnk")"
+# The teacher's report, in English and in Afrikaans: the register tool writes the page in that
+# language, and the browser shows it.
+while IFS='|' read -r entry language; do
+  lnk="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/$title/$entry.lnk"
+  if [ ! -f "$lnk" ]; then
+    fail "no Start-menu entry '$entry'"
+    continue
+  fi
+  fields="$(perl "$repo/tests/install/read-lnk.pl" "$lnk")"
   arguments="$(sed -n 's/^arguments=//p' <<<"$fields")"
   grep -qiF "\"$want_folder\\vonkel-register.exe\" --html" <<<"$arguments" ||
-    fail "the teacher's report shortcut runs '$arguments'"
+    fail "'$entry' runs '$arguments'"
   # Its command, as cmd.exe reads it from the shortcut, with the browser left out: the page is
   # written. (Wine passes a command line typed here through quoting of its own, so a batch file
   # carries it unchanged.)
-  find "$c/users" -name vonkel-report.html -delete
+  find "$c/users" -name 'vonkel-*.html' -delete
   printf 'cmd %s\r\n' "${arguments/start \"\" /rem }" >"$c/report.bat"
-  wine cmd /c 'C:\report.bat' >"$work/report.log" 2>&1 || fail "the report shortcut's command failed"
-  page="$(find "$c/users" -name vonkel-report.html | head -1)"
-  grep -q '<html' "$page" 2>/dev/null || fail "the report shortcut wrote no page: $(cat "$work/report.log")"
-else
-  fail "no Start-menu entry for the teacher's report"
-fi
+  wine cmd /c 'C:\report.bat' >"$work/report.log" 2>&1 || fail "the command of '$entry' failed"
+  page="$(find "$c/users" -name 'vonkel-*.html' | head -1)"
+  grep -q "<html lang=\"$language\"" "$page" 2>/dev/null ||
+    fail "'$entry' wrote no page in '$language': $(cat "$work/report.log")"
+done <<ENTRIES
+Teacher's report|en
+Onderwyser se verslag|af
+ENTRIES
 
 key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$title"
 quiet="$(wine reg query "$key" /v QuietUninstallString /reg:64 2>/dev/null | tr -d '\r' || true)"
