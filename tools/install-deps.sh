@@ -19,7 +19,7 @@ BUILD_PACKAGES=(
 DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont
   xvfb xauth openbox tint2 xdotool x11-utils x11-xserver-utils x11-xkb-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-apps
-  xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev
+  xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev debhelper debootstrap
   lintian appstream man-db binutils
   # MIDI tracks from another game: the music device is tried on files nobody here wrote.
   planetblupi-music-midi

@@ -6,7 +6,8 @@
 #            ThreadSanitizer;
 #   install  `cmake --install` into a temporary folder, the layout it leaves, and the desktop
 #            session started from it as an ordinary user;
-#   package  the .deb built with Debian's hardening flags, checked by lintian and appstreamcli;
+#   package  the .deb built from debian/ twice in two folders (the same bytes), checked by
+#            lintian and appstreamcli, and installed with dpkg over a school's own programs;
 #   windows  the Windows build, cross-compiled, with its tests, a smoke test and the installer
 #            under Wine.
 # Arguments go to the linux step's ctest. A test that fails is run once more. Ends with one

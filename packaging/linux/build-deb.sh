@@ -1,36 +1,34 @@
 #!/usr/bin/env bash
-# Builds the Debian package with the compiler and linker flags Debian builds its own packages
-# with (dpkg-buildflags, all hardening features on), and prints the path of the .deb.
-# Usage: build-deb.sh [BUILD_DIR]   (default: build/package)
+# Builds the Debian packages (vonkel and vonkel-dbgsym) from debian/ with dpkg-buildpackage, in
+# a copy of the work tree's files (committed or not, but not ignored ones), so the work tree
+# stays clean; prints the path of the .changes file, beside which the .debs lie.
+# Usage: build-deb.sh [BUILD_DIR]   (default: build/package; the copy is BUILD_DIR/vonkel-VERSION)
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$repo/build/package}"
 
-command -v dpkg-buildflags >/dev/null ||
-  { echo "build-deb: dpkg-buildflags not found: apt-get install dpkg-dev" >&2; exit 2; }
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# CMake takes CFLAGS, CXXFLAGS and LDFLAGS from the environment when a build folder is first
-# configured, but has no CPPFLAGS: the preprocessor's flags (_FORTIFY_SOURCE) go with both.
-CPPFLAGS="$(dpkg-buildflags --get CPPFLAGS)"
-CFLAGS="$(dpkg-buildflags --get CFLAGS) $CPPFLAGS"
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $CPPFLAGS"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CFLAGS CXXFLAGS LDFLAGS
+for tool in dpkg-buildpackage:dpkg-dev dh:debhelper git:git; do
+  command -v "${tool%%:*}" >/dev/null ||
+    { echo "build-deb: ${tool%%:*} not found: apt-get install ${tool#*:}" >&2; exit 2; }
+done
 
-# Flags are read only by a fresh configuration, so a folder made with other flags starts over.
-flags_file="$build/vonkel-buildflags.txt"
-flags="$CXXFLAGS | $LDFLAGS"
-if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$flags_file" 2>/dev/null)" != "$flags" ]; then
-  rm -rf "$build"
-fi
-mkdir -p "$build"
-# The package installs under /usr, so the menu reads its configuration from /etc.
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVONKEL_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-echo "$flags" >"$flags_file"
-cmake --build "$build" -j"$(nproc)" >/dev/null
-(cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1 || { cat "$build/cpack.log" >&2; exit 1; }
-deb="$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$build/cpack.log")"
-[ -f "$deb" ] || { echo "build-deb: cpack made no .deb" >&2; exit 1; }
-echo "$deb"
+version="$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)"
+upstream="${version%-*}"
+source="$build/vonkel-$upstream"
+# Each build starts from a fresh copy, so nothing of an older build is packed.
+rm -rf "$source" "$build"/vonkel_"$version"_* "$build"/vonkel-dbgsym_"$version"_*
+mkdir -p "$source"
+# Files deleted in the work tree but not yet in git are left out.
+# shellcheck disable=SC2016  # the inner shell expands "$f"
+(cd "$repo" && git ls-files -z --cached --others --exclude-standard |
+  xargs -0 sh -c 'for f; do [ -e "$f" ] || [ -L "$f" ] && printf "%s\0" "$f"; done' sh |
+  tar --null --files-from=- --create --file=-) | tar --extract --file=- --directory="$source"
+
+log="$build/dpkg-buildpackage.log"
+(cd "$source" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+  dpkg-buildpackage -us -uc -b) >"$log" 2>&1 ||
+  { tail -40 "$log" >&2; echo "build-deb: dpkg-buildpackage failed, see $log" >&2; exit 1; }
+changes="$build/vonkel_${version}_$(dpkg-architecture -q DEB_HOST_ARCH).changes"
+[ -f "$changes" ] || { echo "build-deb: dpkg-buildpackage made no $changes" >&2; exit 1; }
+echo "$changes"

@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "deb-in-clean-root: needs root (debootstrap, chroot, mounts)" >&2
   exit 2
 fi
-for tool in debootstrap Xvfb xdotool desktop-file-validate cpack dpkg-buildflags unshare; do
+for tool in debootstrap Xvfb xdotool desktop-file-validate dpkg-buildpackage dh unshare; do
   command -v "$tool" >/dev/null || { echo "deb-in-clean-root: $tool not found" >&2; exit 2; }
 done
 # Every mount below lives in a private mount namespace, so it is gone when the script ends,
@@ -62,8 +62,9 @@ trap cleanup EXIT
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
   DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"; }
 
-# 1. The .deb, built as packaging/linux/build-deb.sh builds it.
-deb="$("$repo/packaging/linux/build-deb.sh" "$build")"
+# 1. The .deb, built from debian/ by packaging/linux/build-deb.sh.
+changes="$("$repo/packaging/linux/build-deb.sh" "$build")"
+deb="$(ls "$(dirname "$changes")"/vonkel_*.deb)"
 echo "package: $deb"
 phase_done "build the .deb"
 
@@ -135,7 +136,11 @@ for path in /usr/libexec/vonkel/vonkel /usr/bin/vonkel-register /usr/bin/vonkel-
   /usr/share/icons/hicolor/48x48/apps/vonkel.png /usr/share/icons/hicolor/scalable/apps/vonkel.svg \
   /usr/share/vonkel/demo/Music/vonkel.mid /usr/share/vonkel/demo/Sounds-afr/m1.wav \
   /usr/share/vonkel/demo/denke/letterassos.exe /usr/share/vonkel/demo/report/report.exe; do
-  grep -qx "$path" <<<"$listed" || fail "the package does not hold $path"
+  # The demo's programs are the postinst's links, not the package's files.
+  case "$path" in
+    */demo/*.exe) [ -L "$root$path" ] || fail "$path is not a link to the stand-in" ;;
+    *) grep -qx "$path" <<<"$listed" || fail "the package does not hold $path" ;;
+  esac
   [ -e "$root$path" ] || fail "$path is not on disk (or is a broken link)"
 done
 for program in /usr/libexec/vonkel/vonkel /usr/bin/vonkel-register /usr/libexec/vonkel/vonkel-standin; do

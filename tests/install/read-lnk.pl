@@ -46,3 +46,4 @@ for my $string ([name => 0x04], [relative => 0x08], [workdir => 0x10], [argument
 }
 print "target=$target\n";
 print "workdir=", ($strings{workdir} // ''), "\n";
+print "arguments=", ($strings{arguments} // ''), "\n";

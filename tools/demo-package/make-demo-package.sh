@@ -98,7 +98,9 @@ make_sound_effects() {
 speak() {
   local voice="$1" folder="$2" file="$3" text="$4"
   local raw="$work/$folder-$file"
-  espeak-ng -v "$voice" -s 130 -w "$raw" "$text"
+  # espeak-ng's sound varies with its environment and the length of its arguments, so it runs
+  # with none and writes through its standard output: the same text gives the same bytes.
+  env -i "$(command -v espeak-ng)" -v "$voice" -s 130 -w /dev/stdout "$text" >"$raw"
   "${sox_cmd[@]}" "$raw" "${wav_format[@]}" "$stage/$folder/$file" pad 0.1 0.2 gain -n -3
 }
 
