@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_server_time.h"
 #include "platform/x11/x11_window_properties.h"
 
 namespace vonkel::platform {
@@ -43,15 +44,17 @@ std::string WithoutScreenNumber(const std::string& display) {
 constexpr long kSourceIndicationPager = 2;
 
 // Asks the window manager to activate `window` (restoring it when iconified), and maps and
-// raises it for servers without one.
-void Activate(Display* display, Window window) {
+// raises it for servers without one. `now` is the server's present time: a request without a
+// time is taken for an old client's, and one stamped earlier than the user's latest input is
+// refused as focus stealing.
+void Activate(Display* display, Window window, Time now) {
   XEvent activate{};
   activate.xclient.type = ClientMessage;
   activate.xclient.window = window;
   activate.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
   activate.xclient.format = 32;
   activate.xclient.data.l[0] = kSourceIndicationPager;
-  activate.xclient.data.l[1] = CurrentTime;
+  activate.xclient.data.l[1] = static_cast<long>(now);
   XSendEvent(display, DefaultRootWindow(display), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &activate);
   XMapRaised(display, window);
@@ -134,7 +137,8 @@ void X11InstanceGuard::BringForward(const std::string& window_title) {
       if (std::find(windows.begin(), windows.end(), target) == windows.end()) {
         windows.insert(windows.begin(), target);
       }
-      for (Window window : windows) Activate(display, window);
+      const Time now = ServerTimeNow(display);
+      for (Window window : windows) Activate(display, window, now);
       XFlush(display);
     }
   }

@@ -19,12 +19,20 @@
 
 #include "platform/x11/x11_compose_cache.h"
 #include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_server_time.h"
 
 namespace vonkel::platform {
 namespace {
 
 // A window manager that never maps a window must not hold the program up for longer.
 constexpr int kMapWaitMs = 2000;
+// How long the server's clock may take to answer before a request goes out without it.
+constexpr int kServerTimeWaitMs = 1000;
+
+// The _NET_WM_STATE client message's actions.
+constexpr long kStateRemove = 0, kStateAdd = 1;
+// The source indication of a request made by an application for itself.
+constexpr long kSourceApplication = 1;
 
 // In the order of X11Video::AtomName.
 constexpr std::array kAtomNames = {
@@ -41,6 +49,8 @@ constexpr std::array kAtomNames = {
     "_MOTIF_WM_HINTS",
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_USER_TIME",
 };
 
 // The hints that ask the window manager for no frame and no title bar.
@@ -226,6 +236,10 @@ void X11Video::SetBounds(WindowId window, const PixelRect& bounds) {
   XMoveResizeWindow(display_, x_window, bounds.left, bounds.top,
                     static_cast<unsigned>(bounds.width), static_cast<unsigned>(bounds.height));
   ours->bounds = bounds;
+  if (!ours->hidden_by_us && ours->full_screen != CoversScreen(bounds)) {
+    ours->full_screen = !ours->full_screen;
+    SendFullScreenState(x_window, ours->full_screen);
+  }
   XFlush(display_);
 }
 
@@ -270,6 +284,7 @@ void X11Video::Show(WindowId window, bool visible) {
     if (!ours->hidden_by_us) return;
     ours->hidden_by_us = false;
     ours->minimized = false;
+    SetStateAtMap(x_window, *ours);
     XMapRaised(display_, x_window);
     XFlush(display_);
     // The window manager shows the window while the first picture is painted; the picture waits
@@ -283,14 +298,69 @@ void X11Video::Show(WindowId window, bool visible) {
   }
 }
 
+bool X11Video::CoversScreen(const PixelRect& bounds) const {
+  return bounds.left <= 0 && bounds.top <= 0 &&
+         bounds.left + bounds.width >= DisplayWidth(display_, screen_) &&
+         bounds.top + bounds.height >= DisplayHeight(display_, screen_);
+}
+
+void X11Video::SetStateAtMap(Window window, OurWindow& ours) {
+  // Read by the window manager when it takes the window on: a window over the whole screen
+  // is a full-screen one, which a compositor puts above its own panels.
+  ours.full_screen = CoversScreen(ours.bounds);
+  if (ours.full_screen) {
+    const Atom full_screen = atoms_[kNetWmStateFullscreen];
+    XChangeProperty(display_, window, atoms_[kNetWmState], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&full_screen), 1);
+  } else {
+    XDeleteProperty(display_, window, atoms_[kNetWmState]);
+  }
+  // Shown in answer to the user's latest input to us: a window manager that prevents focus
+  // stealing compares this with input the user gave elsewhere since.
+  if (last_input_time_ != CurrentTime) SetUserTime(window, last_input_time_);
+}
+
+void X11Video::SetUserTime(Window window, Time time) {
+  const long value = static_cast<long>(time);
+  XChangeProperty(display_, window, atoms_[kNetWmUserTime], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void X11Video::NoteUserInput(Window window, Time time) {
+  last_input_time_ = time;
+  // Kept up to date as window managers ask, so that they can tell whose input came last.
+  SetUserTime(window, time);
+}
+
+void X11Video::SendFullScreenState(Window window, bool full_screen) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = atoms_[kNetWmState];
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = full_screen ? kStateAdd : kStateRemove;
+  message.xclient.data.l[1] = static_cast<long>(atoms_[kNetWmStateFullscreen]);
+  message.xclient.data.l[3] = kSourceApplication;
+  XSendEvent(display_, RootWindow(display_, screen_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
 void X11Video::Activate(Window window) {
+  // The menu comes forward when an activity ends or its screen changes, long after the click
+  // that caused it, while the activity has had input of its own since: stamped with that old
+  // click (or with none), the request is refused as focus stealing and the window is left
+  // minimised, marked as wanting attention. The server's present time is the moment of the
+  // cause.
+  Time now = ServerTimeNow(display_, kServerTimeWaitMs);
+  if (now == CurrentTime) now = last_input_time_;
+  if (now != CurrentTime) SetUserTime(window, now);
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = window;
   message.xclient.message_type = atoms_[kNetActiveWindow];
   message.xclient.format = 32;
-  message.xclient.data.l[0] = 1;  // asked by an application
-  message.xclient.data.l[1] = static_cast<long>(last_input_time_);
+  message.xclient.data.l[0] = kSourceApplication;
+  message.xclient.data.l[1] = static_cast<long>(now);
   XSendEvent(display_, RootWindow(display_, screen_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
@@ -449,7 +519,7 @@ void X11Video::TranslateKeyRelease(const XKeyEvent& key) {
 }
 
 void X11Video::TranslateKeyPress(XKeyEvent& key, const OurWindow& ours) {
-  last_input_time_ = key.time;
+  NoteUserInput(key.window, key.time);
   const WindowId window = static_cast<WindowId>(key.window);
   std::string looked_up(64, '\0');
   KeySym keysym = NoSymbol;
@@ -544,7 +614,7 @@ void X11Video::Translate(XEvent& x_event) {
       event.y = button.y;
       event.button = static_cast<int>(button.button);
       if (x_event.type == ButtonPress) {
-        last_input_time_ = button.time;
+        NoteUserInput(button.window, button.time);
         event.clicks = clicks_.Press(event.button, button.time, button.x, button.y);
       }
       break;

@@ -63,6 +63,8 @@ class X11Video : public VideoDriver {
     bool minimized = false;
     // Shown, and the window manager has not put it on the screen yet.
     bool awaiting_map = false;
+    // Asked of the window manager to be a full-screen window.
+    bool full_screen = false;
   };
   // The atoms the windows use, looked up once.
   enum AtomName {
@@ -79,6 +81,8 @@ class X11Video : public VideoDriver {
     kMotifWmHints,
     kNetWmWindowType,
     kNetWmWindowTypeNormal,
+    kNetWmStateFullscreen,
+    kNetWmUserTime,
     kAtomCount
   };
 
@@ -88,6 +92,11 @@ class X11Video : public VideoDriver {
   void SetFixedSize(Window window, const PixelRect& bounds);
   void WaitUntilMapped(Window window);
   void Activate(Window window);
+  bool CoversScreen(const PixelRect& bounds) const;
+  void SetStateAtMap(Window window, OurWindow& ours);
+  void SetUserTime(Window window, Time time);
+  void NoteUserInput(Window window, Time time);
+  void SendFullScreenState(Window window, bool full_screen);
   void PutConverted(Window window, const PixelView& picture, const PixelRect& part);
   // Turns one X event into the window layer's events, queued in order.
   void Translate(XEvent& event);
