@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,6 +61,23 @@ void Activate(Display* display, Window window, Time now) {
   XSendEvent(display, DefaultRootWindow(display), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &activate);
   XMapRaised(display, window);
+}
+
+// How long the window manager is given to report the running copy's window as active.
+constexpr auto kActivationWait = std::chrono::milliseconds(800);
+constexpr auto kActivationPoll = std::chrono::milliseconds(40);
+
+// Whether the window manager reports `window` as the active client within kActivationWait.
+// nullopt when it reports no active client at all, so that nothing can be told.
+std::optional<bool> BecomesActive(Display* display, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + kActivationWait;
+  for (;;) {
+    const std::optional<Window> active = ActiveWindow(display);
+    if (!active.has_value()) return std::nullopt;
+    if (*active == window) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kActivationPoll);
+  }
 }
 
 }  // namespace
@@ -116,8 +136,14 @@ void X11InstanceGuard::BringForward(const std::string& window_title) {
   if (display == nullptr) return;
   {
     X11ErrorTrap trap(display);
+    std::vector<Window> clients = ManagedClients(display);
+    std::vector<Window> stacked = StackedClients(display);
+    if (clients.empty()) {
+      clients = ClientsWithWmState(display);
+      stacked = clients;
+    }
     Window target = None;
-    for (Window client : ManagedClients(display)) {
+    for (Window client : clients) {
       if (WindowTitle(display, client) == window_title) {
         target = client;
         break;
@@ -130,7 +156,7 @@ void X11InstanceGuard::BringForward(const std::string& window_title) {
       std::vector<Window> windows;
       const long process = WindowProcess(display, target);
       if (process != 0) {
-        for (Window client : StackedClients(display)) {
+        for (Window client : stacked) {
           if (WindowProcess(display, client) == process) windows.push_back(client);
         }
       }
@@ -140,6 +166,17 @@ void X11InstanceGuard::BringForward(const std::string& window_title) {
       const Time now = ServerTimeNow(display);
       for (Window window : windows) Activate(display, window, now);
       XFlush(display);
+      // Some compositors' window managers (weston's) report the active window but take no
+      // requests to change it; a window mapped anew is one they bring forward, above the
+      // others, in the full-screen state it still carries. The running copy sees its window
+      // unmapped and mapped again, which it takes for a minimise and a restore.
+      if (BecomesActive(display, windows.back()) == false) {
+        for (Window window : windows) {
+          XUnmapWindow(display, window);
+          XMapWindow(display, window);
+        }
+        XFlush(display);
+      }
     }
   }
   XCloseDisplay(display);

@@ -58,6 +58,14 @@ long WindowProcess(Display* display, Window window) {
   return FirstCardinal(display, window, "_NET_WM_PID");
 }
 
+std::optional<Window> ActiveWindow(Display* display) {
+  std::vector<unsigned long> ids =
+      ReadProperty<unsigned long>(display, DefaultRootWindow(display),
+                                  XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32);
+  if (ids.empty()) return std::nullopt;
+  return static_cast<Window>(ids.front());
+}
+
 std::vector<Window> StackedClients(Display* display) {
   std::vector<unsigned long> ids = ReadProperty<unsigned long>(
       display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False),
@@ -85,6 +93,21 @@ std::vector<Window> WindowsHiddenBy(Display* display, long process) {
     }
   }
   return marked;
+}
+
+std::vector<Window> ClientsWithWmState(Display* display) {
+  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  std::vector<Window> clients;
+  for (Window top : ChildrenOf(display, DefaultRootWindow(display))) {
+    std::vector<Window> candidates = ChildrenOf(display, top);
+    candidates.insert(candidates.begin(), top);
+    for (Window window : candidates) {
+      const std::vector<unsigned long> state =
+          ReadProperty<unsigned long>(display, window, wm_state, wm_state, 32);
+      if (!state.empty() && state.front() != WithdrawnState) clients.push_back(window);
+    }
+  }
+  return clients;
 }
 
 std::vector<Window> ManagedClients(Display* display) {

@@ -23,8 +23,16 @@ std::optional<std::string> WindowTitle(Display* display, Window window);
 // The process that made the window, as the client says in _NET_WM_PID; 0 when it does not.
 long WindowProcess(Display* display, Window window);
 
+// The client the window manager says has the focus (_NET_ACTIVE_WINDOW on the root); empty
+// when it does not say.
+std::optional<Window> ActiveWindow(Display* display);
+
 // The managed clients in stacking order, bottom first (_NET_CLIENT_LIST_STACKING).
 std::vector<Window> StackedClients(Display* display);
+
+// For window managers that keep no client lists (weston's): the windows, top-level or one
+// level below (inside a frame), whose WM_STATE is normal or iconic, bottom of the stack first.
+std::vector<Window> ClientsWithWmState(Display* display);
 
 // A window another client's program hid is marked with the hiding process, so that whoever
 // puts the desktop back (that process, or a watcher when it was killed) finds it again even
