@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <utility>
 
 #include "platform/x11/x11_error_trap.h"
 #include "platform/x11/x11_hot_key_grab.h"
 #include "platform/x11/x11_panel_watcher.h"
+#include "platform/x11/x11_wayland_desktop.h"
 #include "platform/x11/x11_window_properties.h"
 
 namespace vonkel::platform {
@@ -36,6 +38,11 @@ X11Desktop::~X11Desktop() {
 
 TaskbarHandle X11Desktop::FindTaskbarWindow() {
   if (display_ == nullptr) return 0;
+  if (!wayland_limits_said_ && IsWaylandDesktop(display_)) {
+    // The take-over falls short there; whoever looks at the session's log learns it once.
+    wayland_limits_said_ = true;
+    std::fprintf(stderr, "%s\n", WaylandDesktopLimits().c_str());
+  }
   // Panels hidden by us are no longer managed, so they would not be listed again.
   if (!docks_hidden_) docks_.clear();
   RememberDocks();

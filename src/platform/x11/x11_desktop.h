@@ -72,6 +72,7 @@ class X11Desktop : public Desktop {
   bool owns_connection_ = true;
   std::vector<unsigned long> docks_;
   bool docks_hidden_ = false;
+  bool wayland_limits_said_ = false;
   std::unique_ptr<X11HotKeyGrab> hot_key_;
   std::unique_ptr<X11PanelWatcher> panel_watcher_;
   std::function<void(DesktopChange)> before_change_;
