@@ -25,7 +25,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-app
   planetblupi-music-midi
   # The kiosk session on a desktop with dbus-x11 (its own bus, Xsession as display managers
   # run it), and the register's CSV opened by a spreadsheet.
-  dbus-daemon dbus-x11 procps x11-common libreoffice-calc-nogui)
+  dbus-daemon dbus-x11 procps x11-common libreoffice-calc-nogui
+  # Wayland desktops with Xwayland, and the kiosk compositor with its screenshot tool.
+  xwayland weston mutter kwin-wayland cage grim)
 # The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine, packed
 # into a zip and an installer.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip nsis)
