@@ -56,6 +56,22 @@ install(CODE "
     TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
     FILES \"${VONKEL_GENERATED}/xsession/vonkel.desktop\")
 ")
+# The same session inside the cage kiosk compositor, for Wayland display managers. Its entry
+# has a name of its own: display managers that list both kinds show one entry per file name.
+configure_file(${VONKEL_PACKAGING_DIR}/vonkel-wayland-session.in
+  ${VONKEL_GENERATED}/vonkel-wayland-session @ONLY)
+install(PROGRAMS ${VONKEL_GENERATED}/vonkel-wayland-session
+  DESTINATION ${VONKEL_LIBEXEC_DESTINATION})
+install(CODE "
+  file(READ \"${VONKEL_PACKAGING_DIR}/vonkel-wayland-session.desktop.in\" entry)
+  string(REPLACE \"@VONKEL_WAYLAND_SESSION_PATH@\"
+    \"\${CMAKE_INSTALL_PREFIX}/${VONKEL_LIBEXEC_DESTINATION}/vonkel-wayland-session\" entry
+    \"\${entry}\")
+  file(WRITE \"${VONKEL_GENERATED}/wayland-session/vonkel-wayland.desktop\" \"\${entry}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/wayland-sessions\"
+    TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    FILES \"${VONKEL_GENERATED}/wayland-session/vonkel-wayland.desktop\")
+")
 
 # Manual pages, compressed as Debian wants them (no name or time stamp, so the bytes repeat),
 # the licences and the changelog, and the AppStream description for software centres.

@@ -85,7 +85,15 @@ thread_tests() {
 }
 
 install_check() {
-  tests/install/cmake-install.sh "$root/build/asan" && tests/install/session.sh "$root/build/asan"
+  tests/install/cmake-install.sh "$root/build/asan" && tests/install/session.sh "$root/build/asan" &&
+    wayland_session_check
+}
+
+# Skipped, with the script's message, where cage or its tools are not installed.
+wayland_session_check() {
+  local status=0
+  tests/install/wayland-session.sh "$root/build/asan" || status=$?
+  [ "$status" = 77 ] || return "$status"
 }
 
 package_check() {

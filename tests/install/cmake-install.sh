@@ -91,6 +91,16 @@ else
   fail "share/xsessions/vonkel.desktop is missing"
 fi
 [ -f "$root/share/vonkel/openbox-session.xml" ] || fail "the session's openbox settings are missing"
+# The same for Wayland display managers: the cage kiosk session, under a file name of its own.
+wayland_session="$root/share/wayland-sessions/vonkel-wayland.desktop"
+if [ -f "$wayland_session" ]; then
+  desktop-file-validate "$wayland_session" || fail "desktop-file-validate rejects the Wayland session entry"
+  [ "$(sed -n 's/^Exec=//p' "$wayland_session")" = "$prefix/libexec/vonkel/vonkel-wayland-session" ] ||
+    fail "the Wayland session entry's Exec is $(sed -n 's/^Exec=//p' "$wayland_session")"
+  [ -x "$root/libexec/vonkel/vonkel-wayland-session" ] || fail "libexec/vonkel/vonkel-wayland-session is missing"
+else
+  fail "share/wayland-sessions/vonkel-wayland.desktop is missing"
+fi
 
 # Manual pages: compressed, and formatted without a warning.
 for page in man1/vonkel-start.1 man1/vonkel-register.1 man7/vonkel.7 man5/vonkel.conf.5; do
