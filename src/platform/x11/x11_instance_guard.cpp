@@ -163,7 +163,9 @@ void X11InstanceGuard::BringForward(const std::string& window_title) {
       if (std::find(windows.begin(), windows.end(), target) == windows.end()) {
         windows.insert(windows.begin(), target);
       }
-      const Time now = ServerTimeNow(display);
+      const Window clock = MakeClockWindow(display);
+      const Time now = ServerTimeNow(display, clock);
+      if (clock != None) XDestroyWindow(display, clock);
       for (Window window : windows) Activate(display, window, now);
       XFlush(display);
       // Some compositors' window managers (weston's) report the active window but take no

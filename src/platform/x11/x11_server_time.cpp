@@ -10,15 +10,18 @@
 
 namespace vonkel::platform {
 
-Time ServerTimeNow(Display* display, int limit_ms) {
+Window MakeClockWindow(Display* display) {
   X11ErrorTrap trap(display);
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   attributes.override_redirect = True;
-  // Never mapped: only its property changes are of use.
-  Window clock = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
-                               CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+  return XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
+                       CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+}
+
+Time ServerTimeNow(Display* display, Window clock, int limit_ms) {
   if (clock == None) return CurrentTime;
+  X11ErrorTrap trap(display);
   const Atom stamp = XInternAtom(display, "_VONKEL_TIME_STAMP", False);
   XChangeProperty(display, clock, stamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
   XFlush(display);
@@ -44,8 +47,6 @@ Time ServerTimeNow(Display* display, int limit_ms) {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     if (poll(&connection, 1, limit.left_ms()) < 0 && errno != EINTR) break;
   }
-  XDestroyWindow(display, clock);
-  XFlush(display);
   return now;
 }
 

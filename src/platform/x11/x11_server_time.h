@@ -8,9 +8,13 @@
 
 namespace vonkel::platform {
 
-// The server's time of a property change made on a private window of `display`'s, waited for
-// at most `limit_ms`; CurrentTime when the server does not answer in time. Events that arrive
-// meanwhile stay queued for the connection's reader.
-Time ServerTimeNow(Display* display, int limit_ms = 1000);
+// A window that is never mapped, whose property changes tell the time; None when it cannot be
+// made. Made once per connection: a window manager watches every new window.
+Window MakeClockWindow(Display* display);
+
+// The server's time of a property change on `clock`, waited for at most `limit_ms`;
+// CurrentTime when the server does not answer in time. Events that arrive meanwhile stay
+// queued for the connection's reader.
+Time ServerTimeNow(Display* display, Window clock, int limit_ms = 1000);
 
 }  // namespace vonkel::platform

@@ -118,6 +118,7 @@ X11Video::X11Video(const std::string& display_name)
   // A key held down repeats as presses only, without a release between them, so that a key
   // held for a while can be told from one pressed again.
   XkbSetDetectableAutoRepeat(display_, True, nullptr);
+  clock_window_ = MakeClockWindow(display_);
   OpenInputMethod();
 }
 
@@ -129,6 +130,7 @@ X11Video::~X11Video() {
   for (auto& [shape, cursor] : cursors_) XFreeCursor(display_, cursor);
   if (arrow_ != 0) XFreeCursor(display_, arrow_);
   if (input_method_ != nullptr) XCloseIM(input_method_);
+  if (clock_window_ != None) XDestroyWindow(display_, clock_window_);
   XFreeGC(display_, gc_);
   XCloseDisplay(display_);
 }
@@ -351,7 +353,7 @@ void X11Video::Activate(Window window) {
   // click (or with none), the request is refused as focus stealing and the window is left
   // minimised, marked as wanting attention. The server's present time is the moment of the
   // cause.
-  Time now = ServerTimeNow(display_, kServerTimeWaitMs);
+  Time now = ServerTimeNow(display_, clock_window_, kServerTimeWaitMs);
   if (now == CurrentTime) now = last_input_time_;
   if (now != CurrentTime) SetUserTime(window, now);
   XEvent message{};

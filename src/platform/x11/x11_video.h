@@ -124,6 +124,8 @@ class X11Video : public VideoDriver {
   // The server time of the last key press or click: the window manager lets a window that
   // asks for the focus with it have the focus.
   Time last_input_time_ = CurrentTime;
+  // Never shown: tells the server's present time (see x11_server_time.h).
+  Window clock_window_ = None;
   std::function<std::optional<PixelRect>()> live_screen_bounds_;
 };
 
