@@ -2,15 +2,15 @@
 // An X server that is a Wayland compositor's Xwayland: its panels, pointer buttons and keys
 // belong to the compositor, which X requests cannot change.
 
-#include <X11/Xlib.h>
-
 #include <string>
+
+struct _XDisplay;
 
 namespace vonkel::platform {
 
 // True when the server is Xwayland (its outputs are named XWAYLAND...) or the environment
 // names a Wayland display.
-bool IsWaylandDesktop(Display* display);
+bool IsWaylandDesktop(_XDisplay* display);
 
 // What the menu cannot do on such a desktop, said in one line.
 std::string WaylandDesktopLimits();
