@@ -50,17 +50,17 @@ const char* CompositorName(Compositor compositor) {
 }
 
 std::string WaylandDesktop::MissingPrograms(Compositor compositor) {
-  std::vector<std::string> programs = {"Xvfb",     "Xwayland", "xdotool", "xprop",
-                                       "xwininfo", "xmodmap",  "import"};
+  std::vector<std::string> programs = {"Xvfb",  "dbus-daemon", "Xwayland", "xdotool",
+                                       "xprop", "xwininfo",    "xmodmap",  "import"};
   switch (compositor) {
     case Compositor::kMutter:
-      programs.insert(programs.end(), {"mutter", "dbus-run-session"});
+      programs.push_back("mutter");
       break;
     case Compositor::kWeston:
       programs.push_back("weston");
       break;
     case Compositor::kKwin:
-      programs.insert(programs.end(), {"kwin_wayland", "dbus-run-session"});
+      programs.push_back("kwin_wayland");
       break;
   }
   return XSession::MissingPrograms(programs);
@@ -100,16 +100,27 @@ bool WaylandDesktop::StartCompositor(Compositor compositor, int width, int heigh
   std::filesystem::permissions(reporter, std::filesystem::perms::owner_all);
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
 
+  // A session bus of the desktop's own, in the host's process group, so that it ends with it:
+  // without one, dbus-run-session's bus and those the clients would start on their own
+  // (autolaunch) outlive the test.
+  const std::string bus_socket = folder() + "/session-bus";
+  bus_address_ = "unix:path=" + bus_socket;
+  if (host_->Start({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                    "--address=" + bus_address_}) < 0 ||
+      !XSession::WaitUntil([&] { return std::filesystem::exists(bus_socket); })) {
+    error_ = "no session bus could be started";
+    return false;
+  }
   std::vector<std::string> command = {"env",
                                       "XDG_RUNTIME_DIR=" + runtime_folder_,
+                                      "DBUS_SESSION_BUS_ADDRESS=" + bus_address_,
                                       "sh",
                                       "-c",
                                       "exec \"$@\" >'" + folder() + "/compositor.log' 2>&1",
                                       "compositor"};
   switch (compositor) {
     case Compositor::kMutter:
-      command.insert(command.end(), {"dbus-run-session", "--", "mutter", "--wayland", "--headless",
-                                     "--virtual-monitor", size,
+      command.insert(command.end(), {"mutter", "--wayland", "--headless", "--virtual-monitor", size,
                                      "--wayland-display=" + wayland_display_, "--", reporter});
       break;
     case Compositor::kWeston: {
@@ -129,10 +140,9 @@ bool WaylandDesktop::StartCompositor(Compositor compositor, int width, int heigh
         kwin = folder() + "/kwin_wayland";
         std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
       }
-      command.insert(command.end(),
-                     {"dbus-run-session", "--", kwin, "--virtual", "--xwayland", "--width",
-                      std::to_string(width), "--height", std::to_string(height), "--socket",
-                      wayland_display_, "--no-lockscreen", reporter});
+      command.insert(command.end(), {kwin, "--virtual", "--xwayland", "--width",
+                                     std::to_string(width), "--height", std::to_string(height),
+                                     "--socket", wayland_display_, "--no-lockscreen", reporter});
       break;
     }
   }
@@ -169,6 +179,7 @@ std::vector<std::string> WaylandDesktop::WithDisplay(const std::vector<std::stri
                                       "XAUTHORITY=" + x_authority_,
                                       "WAYLAND_DISPLAY=" + wayland_display_,
                                       "XDG_RUNTIME_DIR=" + runtime_folder_,
+                                      "DBUS_SESSION_BUS_ADDRESS=" + bus_address_,
                                       "SDL_AUDIODRIVER=dummy"};
   command.insert(command.end(), argv.begin(), argv.end());
   return command;

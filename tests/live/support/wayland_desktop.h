@@ -71,6 +71,7 @@ class WaylandDesktop {
   std::string wayland_display_;
   std::string runtime_folder_;
   std::string reporter_pid_file_;
+  std::string bus_address_;
 };
 
 }  // namespace vonkel::live
