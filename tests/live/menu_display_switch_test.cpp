@@ -101,6 +101,11 @@ TEST_F(MenuDisplaySwitchTest, EveryWindowCoversTheSwitchedScreenAndThePanelStays
   const unsigned long menu_window = x_->ClientsTitled(kTitle).front();
   EXPECT_TRUE(XSession::WaitUntil([&] { return GeometryOf(*x_, menu_window) == screen; }))
       << "menu window at " << GeometryOf(*x_, menu_window);
+  // Over the whole switched screen, it asks the window manager for the full-screen state
+  // (read against the screen as switched, not as Xlib first knew it).
+  EXPECT_NE(x_->Property(menu_window, "_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN"),
+            std::string::npos)
+      << x_->Property(menu_window, "_NET_WM_STATE");
 
   // The door opens; the right-hand arrow brings the name window.
   std::this_thread::sleep_for(std::chrono::milliseconds(4500));

@@ -301,9 +301,10 @@ void X11Video::Show(WindowId window, bool visible) {
 }
 
 bool X11Video::CoversScreen(const PixelRect& bounds) const {
-  return bounds.left <= 0 && bounds.top <= 0 &&
-         bounds.left + bounds.width >= DisplayWidth(display_, screen_) &&
-         bounds.top + bounds.height >= DisplayHeight(display_, screen_);
+  const PixelRect screen = RealScreenBounds();
+  return bounds.left <= screen.left && bounds.top <= screen.top &&
+         bounds.left + bounds.width >= screen.left + screen.width &&
+         bounds.top + bounds.height >= screen.top + screen.height;
 }
 
 void X11Video::SetStateAtMap(Window window, OurWindow& ours) {
@@ -502,6 +503,11 @@ void X11Video::DefineCursor(CursorShape shape, const PixelView& picture, int hot
 }
 
 PixelRect X11Video::ScreenBounds() const {
+  return RealScreenBounds();
+}
+
+PixelRect X11Video::RealScreenBounds() const {
+  // After a display switch Xlib's own idea of the screen is out of date until told.
   if (live_screen_bounds_) {
     if (std::optional<PixelRect> live = live_screen_bounds_()) return *live;
   }

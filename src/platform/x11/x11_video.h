@@ -92,6 +92,7 @@ class X11Video : public VideoDriver {
   void SetFixedSize(Window window, const PixelRect& bounds);
   void WaitUntilMapped(Window window);
   void Activate(Window window);
+  PixelRect RealScreenBounds() const;
   bool CoversScreen(const PixelRect& bounds) const;
   void SetStateAtMap(Window window, OurWindow& ours);
   void SetUserTime(Window window, Time time);
