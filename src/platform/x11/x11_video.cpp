@@ -386,6 +386,9 @@ void X11Video::Restore(WindowId window) {
   OurWindow* ours = Find(window);
   if (ours == nullptr) return;
   const auto x_window = static_cast<Window>(window);
+  // A withdrawn window is taken on anew, with the state it asks for at map time; a minimised
+  // one keeps its state.
+  if (ours->hidden_by_us) SetStateAtMap(x_window, *ours);
   ours->hidden_by_us = false;
   XMapRaised(display_, x_window);
   Activate(x_window);
