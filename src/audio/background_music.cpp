@@ -56,12 +56,16 @@ void BackgroundMusic::StartFirstTrack() {
       // Nothing could sound on this machine: the music files are not to blame, so none is
       // offered for removal.
       ReportNoSoundDevice(error);
-    } catch (const std::exception&) {
+    } catch (const platform::DamagedMusicFile&) {
       if (host_.AskConfirmation(kMidiDriverFailureText)) {
         const bool all_removed = DeleteAllMidiFiles();
         host_.ShowInformation(all_removed ? kMidiFilesRemovedText : kMidiFilesNotRemovedText);
         host_.RequestClose();
       }
+    } catch (const std::exception& error) {
+      // A synthesiser without its SoundFont, a file too large or a share that stalls: the
+      // files may be sound, so the menu goes on without music and keeps them.
+      std::cerr << "The music stays off: " << error.what() << '\n';
     }
   }
   musiccount_ = 0;

@@ -59,8 +59,8 @@ class BackgroundMusic {
   BackgroundMusic(const BackgroundMusic&) = delete;
   BackgroundMusic& operator=(const BackgroundMusic&) = delete;
 
-  // Starts "vonkel.mid" when it exists; offers to remove the music files when the synthesiser
-  // cannot play it. Without a sound device it goes on silently.
+  // Starts "vonkel.mid" when it exists; offers to remove the music files only when that file
+  // is not MIDI. When anything else keeps it from playing, it goes on silently.
   void StartFirstTrack();
   // Replaces the music by a track drawn at random, once at least two tracks are listed.
   void PlayRandomMusic();

@@ -35,6 +35,8 @@ bool MenuWindow::AskConfirmation(const std::string& text) {
   request.caption = app().title;
   request.text = text;
   request.buttons = ui::MessageButtons::kYesNo;
+  // The music's question deletes the package's files on Yes: a child's stray Enter keeps them.
+  request.default_button = 1;
   return app().ShowMessage(request) == ui::MessageResult::kYes;
 }
 

@@ -31,13 +31,21 @@ class NoSoundDevice : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raised by MusicDevice::Open when the file itself was read and is not a MIDI file: the one
+// failure that the music files are to blame for.
+class DamagedMusicFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A MIDI sequencer that plays one file at a time.
 class MusicDevice {
  public:
   virtual ~MusicDevice() = default;
-  // Opens a file (closing any open one first). Throws std::runtime_error carrying the
-  // driver's text when the file cannot be opened (no synthesiser, damaged file), and
-  // NoSoundDevice when there is no sound output to play on.
+  // Opens a file (closing any open one first). Throws DamagedMusicFile when the file is not
+  // MIDI, NoSoundDevice when there is no sound output to play on, and std::runtime_error
+  // carrying the driver's text for anything else (no synthesiser or SoundFont, a file too
+  // large or not answering).
   virtual void Open(const std::string& path) = 0;
   // Starts playback from the current position and returns at once.
   virtual void Play() = 0;

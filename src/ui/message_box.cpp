@@ -109,12 +109,13 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
   label->SetBounds({16 + 32 + 16, title_height + 20, text_width, text_height});
   label->SetText(text);
 
+  const size_t default_button = std::min(request.default_button, captions.size() - 1);
   std::vector<PushButton*> buttons;
   int x = (width - buttons_width) / 2;
   for (size_t i = 0; i < captions.size(); ++i) {
     auto* button = Make<PushButton>(&box, "button" + std::to_string(i), captions[i]);
     button->SetBounds({x, height - 16 - kButtonHeight, kButtonWidth, kButtonHeight});
-    button->is_default = i == 0;
+    button->is_default = i == default_button;
     x += kButtonWidth + 10;
     buttons.push_back(button);
   }
@@ -128,7 +129,7 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
   }
   box.on_key_down = [&](int key, unsigned) {
     if (key == platform::kKeyEnter || key == platform::kKeySpace) {
-      box.SetModalResult(result_of(0));  // the default button
+      box.SetModalResult(result_of(default_button));
     } else if (key == platform::kKeyEscape) {
       box.SetModalResult(yes_no ? kModalNo : kModalOk);
     } else {

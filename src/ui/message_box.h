@@ -1,6 +1,7 @@
 #pragma once
 // Modal message boxes: caption, text, an icon and buttons.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct MessageRequest {
   MessageButtons buttons = MessageButtons::kOk;
   // Captions of the buttons, with '&' before the access letter.
   std::vector<std::string> button_captions;
+  // What Enter and Space answer, as the index of a button (Yes is 0, No 1).
+  std::size_t default_button = 0;
 };
 
 // Draws the box as a window of this layer and runs it modally; timers go on ticking meanwhile.

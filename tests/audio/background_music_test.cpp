@@ -19,6 +19,7 @@
 
 #include "audio/temp_folder.h"
 #include "platform/fake/fake_audio.h"
+#include "platform/package_file.h"
 #include "support/file_system_text.h"
 
 namespace vonkel::audio {
@@ -363,7 +364,8 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredYesRemovesEveryMidFile
   AddTracks({"vonkel.mid", "a.MID", ".hidden.mid", "keep.txt", "locked.mid"});
   MakeReadOnly("locked.mid");
   std::filesystem::create_directory(folder_.PathOf("folder.mid"));
-  device_.FailToOpen(folder_.PathOf("vonkel.mid"), "no synthesiser");
+  device_.FailToOpen(folder_.PathOf("vonkel.mid"), "not MIDI",
+                     FakeMusicDevice::OpenFailure::kDamagedFile);
   host_.answer_yes = true;
   bool resume_during_box = false;
   host_.on_confirmation = [&] { resume_during_box = music_.musicresume(); };
@@ -398,7 +400,8 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredYesRemovesEveryMidFile
 
 TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredNoKeepsTheFilesAndGoesOnSilently) {
   AddTracks({"vonkel.mid", "a.mid"});
-  device_.FailToOpen(folder_.PathOf("vonkel.mid"), "damaged");
+  device_.FailToOpen(folder_.PathOf("vonkel.mid"), "damaged",
+                     FakeMusicDevice::OpenFailure::kDamagedFile);
   host_.answer_yes = false;
 
   music_.StartFirstTrack();
@@ -432,6 +435,54 @@ TEST_F(BackgroundMusicTest, WithoutSoundDeviceNothingIsAskedNothingDeletedAndOne
   EXPECT_FALSE(device_.IsPlaying());
   EXPECT_FALSE(music_.musicresume());
 }
+
+// Failures of the first track that the track's own bytes are not to blame for.
+enum class OutsideFailure { kSoundFontMissing, kReadStalled, kOverSizeLimit };
+
+class FirstTrackOutsideFailureTest : public BackgroundMusicTest,
+                                     public ::testing::WithParamInterface<OutsideFailure> {};
+
+TEST_P(FirstTrackOutsideFailureTest, AsksNothingKeepsEveryTrackAndSaysWhyOnce) {
+  AddTracks({"vonkel.mid", "a.mid", "b.mid"});
+  std::string reported;
+  switch (GetParam()) {
+    case OutsideFailure::kSoundFontMissing:
+      device_.FailToOpen(folder_.PathOf("vonkel.mid"),
+                         "Cannot open the SoundFont /usr/share/sounds/sf2/TimGM6mb.sf2");
+      reported = "SoundFont";
+      break;
+    case OutsideFailure::kReadStalled:
+      device_.FailToOpen(folder_.PathOf("vonkel.mid"),
+                         "Cannot open vonkel.mid: the storage does not answer");
+      reported = "does not answer";
+      break;
+    case OutsideFailure::kOverSizeLimit:
+      device_.CheckFilesOnOpen();
+      std::filesystem::resize_file(folder_.PathOf("vonkel.mid"), platform::kSoundFileLimit + 1);
+      reported = "too large";
+      break;
+  }
+  // Whatever the answer would be, nothing may be asked.
+  host_.answer_yes = true;
+
+  ::testing::internal::CaptureStderr();
+  music_.StartFirstTrack();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(host_.events.empty()) << host_.events.front();
+  for (const char* kept : {"vonkel.mid", "a.mid", "b.mid"}) {
+    EXPECT_TRUE(folder_.Exists(kept)) << kept;
+  }
+  EXPECT_NE(report.find(reported), std::string::npos) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_FALSE(device_.IsPlaying());
+  EXPECT_FALSE(music_.musicresume());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCause, FirstTrackOutsideFailureTest,
+                         ::testing::Values(OutsideFailure::kSoundFontMissing,
+                                           OutsideFailure::kReadStalled,
+                                           OutsideFailure::kOverSizeLimit));
 
 #ifndef _WIN32
 // Runs `work` in a child process that may not change `folder` (as a user other than root when
@@ -470,7 +521,8 @@ std::string RunWithReadOnlyFolder(const std::string& folder,
 
 TEST_F(BackgroundMusicTest, YesOnAReadOnlyMusicFolderSaysTheFilesStayedAndStillCloses) {
   AddTracks({"vonkel.mid", "a.mid"});
-  device_.FailToOpen(folder_.PathOf("vonkel.mid"), "no synthesiser");
+  device_.FailToOpen(folder_.PathOf("vonkel.mid"), "not MIDI",
+                     FakeMusicDevice::OpenFailure::kDamagedFile);
   host_.answer_yes = true;
 
   const std::string events = RunWithReadOnlyFolder(folder_.folder(), [this] {

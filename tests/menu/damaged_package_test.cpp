@@ -242,6 +242,23 @@ TEST_P(DamagedPackageTest, VisitEndsWithOnlyTheMessagesMeantForIt) {
             c.file == "fxsounds/report.wav" && c.damage == Damage::kMissing ? 1u : 2u);
 }
 
+TEST_F(DamagedPackageTest, EnterOrSpaceOnTheMusicQuestionKeepsEveryTrack) {
+  Write(package_ / "Music/vonkel.mid", {'n', 'o', 't', ' ', 'm', 'i', 'd', 'i'});
+  for (const int key : {platform::kKeyEnter, platform::kKeySpace}) {
+    h_.video.Wait(10).Key(key).Wait(10);
+    CreateMenu();
+    h_.Advance(100);
+
+    ASSERT_FALSE(h_.app.shown_messages().empty()) << key;
+    EXPECT_EQ(h_.app.shown_messages().back().text, kMidiFailure.text) << key;
+    EXPECT_TRUE(std::filesystem::exists(package_ / "Music/vonkel.mid")) << key;
+    EXPECT_TRUE(std::filesystem::exists(package_ / "Music/tune.mid")) << key;
+    EXPECT_FALSE(h_.app.terminated()) << key << ": the menu goes on, without music";
+    EXPECT_TRUE(music_.open_file().empty()) << key;
+    menu_.reset();
+  }
+}
+
 std::vector<Case> AllCases() {
   // Another kind of thing by the name counts as missing where the menu first looks whether the
   // file is there, and as damaged where it does not; a huge file counts as damaged.
@@ -277,7 +294,10 @@ std::vector<Case> AllCases() {
 #ifndef _WIN32
     cases.push_back({file.name, Damage::kPipe, file.when_other_kind});
 #endif
-    cases.push_back({file.name, Damage::kSparseHuge, file.when_damaged});
+    // A track over the size limit may be a sound one on a strange share: only a track read
+    // and found not to be MIDI offers to remove the music.
+    cases.push_back({file.name, Damage::kSparseHuge,
+                     file.name == "Music/vonkel.mid" ? kNoBox : file.when_damaged});
     if (file.name.ends_with(".jpg")) {
       cases.push_back({file.name, Damage::kHugePicture, file.when_damaged});
     }

@@ -39,6 +39,16 @@ TEST(MessageBoxTest, KeysChooseTheButtons) {
   }
 }
 
+TEST(MessageBoxTest, EnterAndSpaceAnswerWithTheDefaultButtonGiven) {
+  MessageRequest request = Question();
+  request.default_button = 1;
+  for (const int key : {platform::kKeyEnter, platform::kKeySpace}) {
+    HeadlessApp h;
+    h.video.Wait(10).Key(key);
+    EXPECT_EQ(h.app.ShowMessage(request), MessageResult::kNo) << "key " << key;
+  }
+}
+
 TEST(MessageBoxTest, TimersKeepTickingWhileABoxIsOpen) {
   HeadlessApp h;
   ThreadedTimer threaded(h.app);

@@ -37,8 +37,9 @@ void FakeWaveOutput::Stop() {
 
 FakeMusicDevice::FakeMusicDevice(PostToUi post_to_ui) : post_to_ui_(std::move(post_to_ui)) {}
 
-void FakeMusicDevice::FailToOpen(const std::string& path, const std::string& error_text) {
-  open_failures_[path] = error_text;
+void FakeMusicDevice::FailToOpen(const std::string& path, const std::string& error_text,
+                                 OpenFailure failure) {
+  open_failures_[path] = {error_text, failure == OpenFailure::kDamagedFile};
 }
 
 void FakeMusicDevice::FinishTrack() {
@@ -53,13 +54,14 @@ void FakeMusicDevice::Open(const std::string& path) {
   CloseFile();
   if (no_device_text_) throw NoSoundDevice(*no_device_text_);
   if (auto failure = open_failures_.find(path); failure != open_failures_.end()) {
-    throw std::runtime_error(failure->second);
+    if (failure->second.damaged_file) throw DamagedMusicFile(failure->second.text);
+    throw std::runtime_error(failure->second.text);
   }
   if (checks_files_) {
     const PackageFile file = ReadPackageFile(path, kSoundFileLimit);
     if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
     if (!PlayableMidiData(file.bytes)) {
-      throw std::runtime_error("Not a complete MIDI file: " + path);
+      throw DamagedMusicFile("Not a complete MIDI file: " + path);
     }
   }
   open_file_ = path;

@@ -64,8 +64,13 @@ class FakeMusicDevice : public MusicDevice {
   // Notices are handed to `post_to_ui`, as the real device hands them to the window thread.
   explicit FakeMusicDevice(PostToUi post_to_ui);
 
+  enum class OpenFailure {
+    kSynthesiser,  // the synthesiser's own trouble (no SoundFont, a file it cannot read)
+    kDamagedFile,  // the file is not MIDI
+  };
   // Opening `path` (as passed to Open) fails from now on with `error_text`.
-  void FailToOpen(const std::string& path, const std::string& error_text);
+  void FailToOpen(const std::string& path, const std::string& error_text,
+                  OpenFailure failure = OpenFailure::kSynthesiser);
   // From now on every Open fails with NoSoundDevice carrying `error_text`, as on a machine
   // without a sound card.
   void LoseSoundDevice(const std::string& error_text) { no_device_text_ = error_text; }
@@ -99,7 +104,11 @@ class FakeMusicDevice : public MusicDevice {
   void PostNotice();
 
   PostToUi post_to_ui_;
-  std::map<std::string, std::string> open_failures_;
+  struct Failure {
+    std::string text;
+    bool damaged_file = false;
+  };
+  std::map<std::string, Failure> open_failures_;
   bool checks_files_ = false;
   std::optional<std::string> no_device_text_;
   std::vector<std::string> calls_;

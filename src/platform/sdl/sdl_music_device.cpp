@@ -42,7 +42,7 @@ MidiTrack ReadMidiTrack(const std::string& path) {
   PackageFile file = ReadPackageFile(path, kSoundFileLimit);
   if (!file.read()) throw std::runtime_error("Cannot open " + path + ": " + file.reason);
   const auto midi = PlayableMidiData(file.bytes);
-  if (!midi) throw std::runtime_error("Not a complete MIDI file: " + path);
+  if (!midi) throw DamagedMusicFile("Not a complete MIDI file: " + path);
   // The synthesiser takes only plain MIDI data: a RIFF wrapping and trailing bytes stay out.
   MidiTrack track{std::vector<std::uint8_t>(midi->begin(), midi->end()), -1};
   if (const auto seconds = MidiPlayingSeconds(track.data)) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/midi_file.h"
 #include "platform/package_file.h"
 #include "platform/win32/win32_error_text.h"
 #include "platform/win32/windows_headers.h"
@@ -96,11 +97,12 @@ void Win32MciMusicDevice::EndPlayback(bool played_out) {
 
 void Win32MciMusicDevice::Open(const std::string& path) {
   CloseFile();
-  // The sequencer would read whatever the name holds, however large; a file it cannot open
-  // is left to it, for its own text.
-  if (ReadPackageFile(path, kSoundFileLimit).damaged()) {
-    throw std::runtime_error("Not a usable MIDI file: " + path);
-  }
+  // The sequencer would read whatever the name holds, however large: it is read here first, so
+  // that only a file that is not MIDI counts as damaged, and the sequencer's own failures as
+  // the sequencer's.
+  const PackageFile file = ReadPackageFile(path, kSoundFileLimit);
+  if (!file.read()) throw std::runtime_error("Cannot read " + path + ": " + file.reason);
+  if (!PlayableMidiData(file.bytes)) throw DamagedMusicFile("Not a complete MIDI file: " + path);
   MCI_OPEN_PARMSA open{};
   open.lpstrDeviceType = "sequencer";
   open.lpstrElementName = path.c_str();
