@@ -13,6 +13,9 @@ namespace vonkel::platform {
 
 // A call that has made no progress for this long is given up.
 inline constexpr std::chrono::milliseconds kStalledCallLimit{5000};
+// For a look on the user-interface thread at a cache, which can always do without: about a
+// second at most.
+inline constexpr std::chrono::milliseconds kCacheCallLimit{1000};
 
 // Called by a watched call after each step (an open, a chunk read, a folder entry): proof of
 // progress.

@@ -3,6 +3,12 @@
 // priority, into a file of the user's cache folder, and played from there the next time. Playing
 // samples from a file costs the machine a small fraction of synthesising them as they sound.
 //
+// The folder is used only when it is the user's own and nobody else can change it or what leads
+// to it (user_cache_folder.h); otherwise, or when it does not answer within about a second on
+// the window thread, every track is synthesised as it sounds, and stderr says why once. A file
+// is played only when it is an ordinary file of the user's with no other name (never through a
+// link, never a pipe), and only files of its own names are removed.
+//
 // A file is named by what decides its sound: the track's bytes, the SoundFont (its path, size
 // and change time) and the synthesiser's settings. A file that is cut short or does not match
 // its name is removed and rendered again. The folder is held below a size limit: files not used
@@ -51,12 +57,15 @@ class RenderedTrackCache {
   // With an empty `folder` nothing is found and nothing rendered.
   RenderedTrackCache(std::string folder, std::string sound_font,
                      std::uint64_t byte_limit = kDefaultByteLimit);
+  // The size the folder is held below, from the next rendering on.
+  void SetByteLimit(std::uint64_t byte_limit);
   // Gives up a rendering under way; its unfinished file is removed.
   ~RenderedTrackCache();
   RenderedTrackCache(const RenderedTrackCache&) = delete;
   RenderedTrackCache& operator=(const RenderedTrackCache&) = delete;
 
   // The track rendered, open for reading, or nullptr when it is not ready. Marks it as used.
+  // Bounded: given up after about a second, and then the cache is not looked at again.
   std::shared_ptr<const RenderedTrackFile> Find(const std::vector<std::uint8_t>& midi,
                                                 std::int64_t track_frames);
   // Queues the track for rendering unless it is queued already or cannot be named.
@@ -67,23 +76,25 @@ class RenderedTrackCache {
   bool WaitUntilIdle(std::chrono::milliseconds limit);
 
  private:
+  // What the rendering thread and the window thread's bounded looks share; a look given up
+  // may still use it after the cache is gone.
+  struct Shared;
   struct Job {
-    std::string name;
+    std::string key;
     std::vector<std::uint8_t> midi;
     std::int64_t track_frames;
     std::function<void()> rendered;
   };
-  // The file name for the track, or empty when the SoundFont cannot be looked at.
-  std::string NameFor(const std::vector<std::uint8_t>& midi, std::int64_t track_frames) const;
+  // Find's look, on a watched thread.
+  static std::shared_ptr<const RenderedTrackFile> FindIn(Shared& shared,
+                                                         const std::vector<std::uint8_t>& midi,
+                                                         std::int64_t track_frames);
   void RenderQueued();
   // True when the track's file is ready.
   bool Render(const Job& job);
-  bool MakeRoom(std::uint64_t bytes) const;
   bool Stopping() const;
 
-  const std::string folder_;
-  const std::string sound_font_;
-  const std::uint64_t byte_limit_;
+  const std::shared_ptr<Shared> shared_;
 
   mutable std::mutex mutex_;
   std::condition_variable idle_;
