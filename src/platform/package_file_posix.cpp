@@ -16,9 +16,14 @@ SystemFile::~SystemFile() {
 }
 
 PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Not through a link: a folder other accounts can write to could point it anywhere.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   struct stat info {};
   if (fd < 0) {
+    if (errno == ELOOP) {
+      reason = "a link, which is not followed";
+      return PackageFileStatus::kMissing;
+    }
     reason = std::strerror(errno);
     // A socket, or a device without a driver, refuses to be opened at all.
     const bool other_kind = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
@@ -31,6 +36,11 @@ PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason)
   }
   if (!S_ISREG(info.st_mode)) {
     reason = "not an ordinary file";
+    return PackageFileStatus::kNotAFile;
+  }
+  // A second name can be another account's way to a file it may not read itself.
+  if (info.st_nlink != 1) {
+    reason = "a file with more than one name";
     return PackageFileStatus::kNotAFile;
   }
   size_ = static_cast<std::uint64_t>(info.st_size);

@@ -33,9 +33,10 @@ SystemFile::~SystemFile() {
 PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason) {
   // Nothing waits here: a folder cannot be opened this way (access denied), and a device or a
   // pipe opens at once and is refused by its type before anything is read.
+  // A reparse point (a link or a junction) is opened as itself, not followed, and refused below.
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     reason = ErrorText(error);
@@ -47,6 +48,19 @@ PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason)
   handle_ = reinterpret_cast<std::intptr_t>(file);
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     reason = "not an ordinary file";
+    return PackageFileStatus::kNotAFile;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(file, &information)) {
+    reason = ErrorText(::GetLastError());
+    return PackageFileStatus::kUnreadable;
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    reason = "a link, which is not followed";
+    return PackageFileStatus::kMissing;
+  }
+  if (information.nNumberOfLinks != 1) {
+    reason = "a file with more than one name";
     return PackageFileStatus::kNotAFile;
   }
   LARGE_INTEGER size{};

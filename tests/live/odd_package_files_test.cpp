@@ -1,6 +1,6 @@
 // The real program on a package whose media files are the worst a folder can hold: pipes in
-// place of the display setting and the report cue, a sparse 1 GiB first music track, a
-// picture declaring 23000 x 23000 pixels. The visit must go on as with damaged files, stay
+// place of the display setting and the report cue, a sparse 1 GiB first music track (kept, and
+// asked nothing about), a picture declaring 23000 x 23000 pixels. The visit must go on as with damaged files, stay
 // small, and a SIGTERM at any point must still end the menu and give the desktop back.
 
 #include "support/odd_package_files.h"
@@ -99,8 +99,14 @@ class OddPackageFilesTest : public ::testing::Test {
 
   // Starts the menu in the package; true once its window shows (the setting being a pipe
   // must not hold up the start).
-  bool Start(const std::string& name) {
+  // With `first_track_not_midi`, the first track is a small file of other bytes instead, so
+  // that the menu asks about the music.
+  bool Start(const std::string& name, bool first_track_not_midi = false) {
     package_ = MakeOddPackage(name);
+    if (first_track_not_midi) {
+      fs::remove(package_ / "Music" / "vonkel.mid");
+      std::ofstream(package_ / "Music" / "vonkel.mid") << "not a MIDI file\n";
+    }
     menu_ = x_->Start(
         {"sh", "-c", "cd \"$0\" && ALLUSERSPROFILE=\"$0/shared\" SDL_AUDIODRIVER=dummy exec \"$1\"",
          package_.string(), VONKEL_EXE});
@@ -124,13 +130,11 @@ class OddPackageFilesTest : public ::testing::Test {
   // A box over the menu: a window besides the menu's own.
   bool BoxShows() { return OwnWindows() > 1; }
 
-  // The first track, too large to be a tune, counts as damaged: the menu offers to give up
-  // the music. Escape answers No.
-  void AnswerMusicBoxNo() {
-    ASSERT_TRUE(XSession::WaitUntil([&] { return BoxShows(); }, std::chrono::seconds(10)))
-        << "no box for the oversized first track";
-    x_->Run({"xdotool", "key", "Escape"});
-    ASSERT_TRUE(XSession::WaitUntil([&] { return !BoxShows(); })) << "the box stayed";
+  // The first track, too large to be a tune, may be a sound one on strange storage: the menu
+  // goes on without music and asks nothing.
+  void ExpectNoMusicBox() {
+    Pause(1500);
+    ASSERT_FALSE(BoxShows()) << "a box for the oversized first track";
   }
 
   // From the door to the activity screen, then the report button.
@@ -177,7 +181,7 @@ class OddPackageFilesTest : public ::testing::Test {
 TEST_F(OddPackageFilesTest, VisitGoesOnAsWithDamagedFilesAndStaysSmall) {
   ASSERT_TRUE(Start("visit")) << "the menu window did not appear";
   const long memory_at_start = PeakMemoryKiB(menu_);
-  AnswerMusicBoxNo();
+  ExpectNoMusicBox();
   if (HasFatalFailure()) return;
   ToTheReport();
   EXPECT_TRUE(XSession::WaitUntil([&] { return ReportStarted(); })) << "the report did not start";
@@ -211,9 +215,10 @@ TEST_F(OddPackageFilesTest, SignalDuringTheVisitEndsItAndGivesTheDesktopBack) {
   };
   for (const Moment& moment : {Moment{"music box", false}, Moment{"report", true}}) {
     SCOPED_TRACE(moment.name);
-    ASSERT_TRUE(Start(std::string("signal-") + (moment.past_music_box ? "report" : "box")));
+    ASSERT_TRUE(Start(std::string("signal-") + (moment.past_music_box ? "report" : "box"),
+                      !moment.past_music_box));
     if (moment.past_music_box) {
-      AnswerMusicBoxNo();
+      ExpectNoMusicBox();
       if (HasFatalFailure()) return;
       ToTheReport();
     } else {

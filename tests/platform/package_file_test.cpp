@@ -99,20 +99,29 @@ const Kind kKinds[] = {
        ::close(fd);  // the socket's name stays in the folder
      },
      PackageFileStatus::kNotAFile, PackageFileStatus::kNotAFile},
-    {"Device", [](const fs::path& e) { fs::create_symlink("/dev/zero", e); },
-     PackageFileStatus::kNotAFile, PackageFileStatus::kNotAFile},
+    // Links are never followed, whatever they lead to: one planted in a folder other accounts
+    // can write to would read their choice of file with the reader's rights.
+    {"LinkToDevice", [](const fs::path& e) { fs::create_symlink("/dev/zero", e); },
+     PackageFileStatus::kMissing, PackageFileStatus::kMissing},
     {"LinkToPipe",
      [](const fs::path& e) {
        ASSERT_TRUE(testing::MakeFifo(e.string() + ".pipe"));
        fs::create_symlink(e.string() + ".pipe", e);
      },
-     PackageFileStatus::kNotAFile, PackageFileStatus::kNotAFile},
+     PackageFileStatus::kMissing, PackageFileStatus::kMissing},
     {"LinkToOrdinary",
      [](const fs::path& e) {
        Write(e.string() + ".real", Filled(10));
        fs::create_symlink(e.string() + ".real", e);
      },
-     PackageFileStatus::kRead, PackageFileStatus::kRead},
+     PackageFileStatus::kMissing, PackageFileStatus::kMissing},
+    {"HardLinked",
+     [](const fs::path& e) {
+       Write(e.string() + ".other-name", Filled(10));
+       fs::create_hard_link(e.string() + ".other-name", e);
+     },
+     PackageFileStatus::kNotAFile, PackageFileStatus::kNotAFile},
+
     {"DanglingLink", [](const fs::path& e) { fs::create_symlink(e.string() + ".gone", e); },
      PackageFileStatus::kMissing, PackageFileStatus::kMissing},
 #endif

@@ -120,8 +120,15 @@ bool X11InstanceGuard::AcquireLock(const std::string& program_file_name) {
   // ever starting. Without one the program runs unguarded.
   if (!IsPrivateFolder(folder, user)) return true;
   const std::string path = InstanceLockPath(program_file_name, display, folder);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return true;
+  // Only a lock file of this user's own with one name: anything else is not locked or written.
+  struct stat lock_info;
+  if (fstat(fd, &lock_info) != 0 || !S_ISREG(lock_info.st_mode) || lock_info.st_uid != user ||
+      lock_info.st_nlink != 1) {
+    close(fd);
+    return true;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     bool held_elsewhere = errno == EWOULDBLOCK;
     close(fd);
