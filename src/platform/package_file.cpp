@@ -17,9 +17,9 @@ PackageFile Failure(PackageFileStatus status, std::string reason) {
 
 }  // namespace
 
-PackageFile RunWatched(SystemRead read, std::chrono::milliseconds stall_limit) {
+PackageFile RunWatched(SystemRead read, std::chrono::milliseconds stall_limit, StallGroup* group) {
   PackageFile file;
-  const WatchedEnd end = platform::RunWatched(std::move(read), stall_limit, file);
+  const WatchedEnd end = platform::RunWatched(std::move(read), stall_limit, file, group);
   if (end != WatchedEnd::kFinished) return Failure(PackageFileStatus::kGivenUp, GivenUpReason(end));
   return file;
 }
@@ -63,7 +63,7 @@ PackageFile ReadPackageFile(const std::string& path, std::size_t limit) {
       [path, limit](const package_file_detail::Progress& progress) {
         return package_file_detail::ReadOrdinaryFile(path, limit, true, progress);
       },
-      kStalledCallLimit);
+      kStalledCallLimit, &PackageStorage());
 }
 
 PackageFile ReadPackageFileStart(const std::string& path, std::size_t count) {
@@ -71,7 +71,7 @@ PackageFile ReadPackageFileStart(const std::string& path, std::size_t count) {
       [path, count](const package_file_detail::Progress& progress) {
         return package_file_detail::ReadOrdinaryFile(path, count, false, progress);
       },
-      kStalledCallLimit);
+      kStalledCallLimit, &PackageStorage());
 }
 
 }  // namespace vonkel::platform

@@ -127,25 +127,27 @@ FolderListing ListNow(const Looker& looker, const std::string& folder) {
 namespace package_path_detail {
 
 std::optional<std::string> FindEntry(const std::string& path, EntryKind kind,
-                                     std::chrono::milliseconds stall_limit, FolderVisit visit) {
+                                     std::chrono::milliseconds stall_limit, FolderVisit visit,
+                                     StallGroup* group) {
   std::optional<std::string> found;
   RunWatched<std::optional<std::string>>(
       [path, kind, visit = std::move(visit)](const Progress& progress) {
         std::string resolved = Looker(visit, progress).ResolveCase(path);
         return IsOfKind(resolved, kind) ? std::optional(std::move(resolved)) : std::nullopt;
       },
-      stall_limit, found);
+      stall_limit, found, group);
   return found;
 }
 
 std::optional<FolderListing> ListFolder(const std::string& folder,
-                                        std::chrono::milliseconds stall_limit, FolderVisit visit) {
+                                        std::chrono::milliseconds stall_limit, FolderVisit visit,
+                                        StallGroup* group) {
   std::optional<FolderListing> listing;
   RunWatched<std::optional<FolderListing>>(
       [folder, visit = std::move(visit)](const Progress& progress) {
         return std::optional(ListNow(Looker(visit, progress), folder));
       },
-      stall_limit, listing);
+      stall_limit, listing, group);
   return listing;
 }
 
@@ -155,16 +157,16 @@ std::string ResolveCase(const std::string& path) {
   std::string resolved = NativeName(path);
   RunWatched<std::string>(
       [path](const Progress& progress) { return Looker({}, progress).ResolveCase(path); },
-      kStalledCallLimit, resolved);
+      kStalledCallLimit, resolved, &PackageStorage());
   return resolved;
 }
 
 std::optional<std::string> FindPackageEntry(const std::string& path, EntryKind kind) {
-  return package_path_detail::FindEntry(path, kind, kStalledCallLimit, {});
+  return package_path_detail::FindEntry(path, kind, kStalledCallLimit, {}, &PackageStorage());
 }
 
 std::optional<FolderListing> ListPackageFolder(const std::string& folder) {
-  return package_path_detail::ListFolder(folder, kStalledCallLimit, {});
+  return package_path_detail::ListFolder(folder, kStalledCallLimit, {}, &PackageStorage());
 }
 
 bool RemovePackageFiles(std::vector<std::string> paths) {
@@ -176,7 +178,7 @@ bool RemovePackageFiles(std::vector<std::string> paths) {
           progress();
         }
       },
-      kStalledCallLimit);
+      kStalledCallLimit, &PackageStorage());
   return end == WatchedEnd::kFinished;
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/watched_call.h"
+
 namespace vonkel::platform {
 
 // The separator between folder names on this system; every folder value ends with it.
@@ -76,10 +78,13 @@ namespace package_path_detail {
 // makes the storage stall.
 using FolderVisit = std::function<void(const std::string& folder)>;
 
+// With a `group`, a look-up given up as stalled holds back the group's next ones until it ends.
 std::optional<std::string> FindEntry(const std::string& path, EntryKind kind,
-                                     std::chrono::milliseconds stall_limit, FolderVisit visit);
+                                     std::chrono::milliseconds stall_limit, FolderVisit visit,
+                                     StallGroup* group = nullptr);
 std::optional<FolderListing> ListFolder(const std::string& folder,
-                                        std::chrono::milliseconds stall_limit, FolderVisit visit);
+                                        std::chrono::milliseconds stall_limit, FolderVisit visit,
+                                        StallGroup* group = nullptr);
 
 }  // namespace package_path_detail
 

@@ -11,8 +11,9 @@
 
 namespace vonkel::platform {
 
-// A call that has made no progress for this long is given up.
-inline constexpr std::chrono::milliseconds kStalledCallLimit{5000};
+// A call that has made no progress for this long is given up: the user-interface thread waits
+// no longer than about a second for any file-system call.
+inline constexpr std::chrono::milliseconds kStalledCallLimit{1000};
 // For a look on the user-interface thread at a cache, which can always do without: about a
 // second at most.
 inline constexpr std::chrono::milliseconds kCacheCallLimit{1000};
@@ -28,21 +29,40 @@ enum class WatchedEnd {
   kNoThread,  // no thread could be started for it
 };
 
+// The calls on one storage (the package's files). Once one of them has been given up as stalled,
+// the next ones are given up at once, without a thread of their own, until that one has ended:
+// a share that hangs costs the user-interface thread one wait, not one for every click. It
+// must live as long as the program.
+class StallGroup {
+ public:
+  // True while a call of the group given up as stalled has not ended.
+  bool hung() const;
+
+ private:
+  friend WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
+                                   std::chrono::milliseconds stall_limit, StallGroup* group);
+  int hung_calls_ = 0;  // guarded by the watched calls' own lock
+};
+
+// The group of every call on the package's files.
+StallGroup& PackageStorage();
+
 // Runs `call` on a thread of its own and waits until it finishes, makes no progress for
 // `stall_limit`, or GiveUpWatchedCalls is called. A call given up runs on to its end
 // unobserved; what it captured lives until then.
 WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
-                          std::chrono::milliseconds stall_limit);
+                          std::chrono::milliseconds stall_limit, StallGroup* group = nullptr);
 
 // The same for a call with a result, stored in `result` only when the call finished.
 template <typename Result>
 WatchedEnd RunWatched(std::function<Result(const Progress&)> call,
-                      std::chrono::milliseconds stall_limit, Result& result) {
+                      std::chrono::milliseconds stall_limit, Result& result,
+                      StallGroup* group = nullptr) {
   // Owned by the call too: a call given up may still write to it after the caller is gone.
   auto slot = std::make_shared<Result>();
   const WatchedEnd end = RunWatchedCall(
       [slot, call = std::move(call)](const Progress& progress) { *slot = call(progress); },
-      stall_limit);
+      stall_limit, group);
   if (end == WatchedEnd::kFinished) result = std::move(*slot);
   return end;
 }
