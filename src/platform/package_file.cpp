@@ -17,9 +17,14 @@ PackageFile Failure(PackageFileStatus status, std::string reason) {
 
 }  // namespace
 
-PackageFile RunWatched(SystemRead read, std::chrono::milliseconds stall_limit, StallGroup* group) {
+PackageFile RunWatched(SystemRead read, std::chrono::milliseconds stall_limit, StallGroup* group,
+                       const std::string& path) {
   PackageFile file;
-  const WatchedEnd end = platform::RunWatched(std::move(read), stall_limit, file, group);
+  // A read that stalls holds back the reads of its whole folder: they are on the same storage.
+  const std::size_t slash = path.find_last_of("/\\");
+  auto place =
+      std::make_shared<CallPlace>(slash == std::string::npos ? path : path.substr(0, slash + 1));
+  const WatchedEnd end = platform::RunWatched(std::move(read), stall_limit, file, group, place);
   if (end != WatchedEnd::kFinished) return Failure(PackageFileStatus::kGivenUp, GivenUpReason(end));
   return file;
 }
@@ -63,7 +68,7 @@ PackageFile ReadPackageFile(const std::string& path, std::size_t limit) {
       [path, limit](const package_file_detail::Progress& progress) {
         return package_file_detail::ReadOrdinaryFile(path, limit, true, progress);
       },
-      kStalledCallLimit, &PackageStorage());
+      kStalledCallLimit, &PackageStorage(), path);
 }
 
 PackageFile ReadPackageFileStart(const std::string& path, std::size_t count) {
@@ -71,7 +76,7 @@ PackageFile ReadPackageFileStart(const std::string& path, std::size_t count) {
       [path, count](const package_file_detail::Progress& progress) {
         return package_file_detail::ReadOrdinaryFile(path, count, false, progress);
       },
-      kStalledCallLimit, &PackageStorage());
+      kStalledCallLimit, &PackageStorage(), path);
 }
 
 }  // namespace vonkel::platform

@@ -61,9 +61,10 @@ using SystemRead = std::function<PackageFile(const Progress& progress)>;
 
 // Runs `read` watched (RunWatched): kGivenUp, with the reason, when it makes no progress for
 // `stall_limit` or when GiveUpWatchedCalls is called, or at once while a call of `group` is
-// hung. A read given up runs on to its end unobserved; its memory is freed then.
+// hung in the folder of `path`. A read given up runs on to its end unobserved; its memory is
+// freed then.
 PackageFile RunWatched(SystemRead read, std::chrono::milliseconds stall_limit,
-                       StallGroup* group = nullptr);
+                       StallGroup* group = nullptr, const std::string& path = {});
 
 // Reads `path` when it is an ordinary file, at most `max_bytes` of it. With `whole_file`, a
 // file larger than that is kTooLarge.

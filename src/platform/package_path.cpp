@@ -42,20 +42,28 @@ using package_path_detail::FolderVisit;
 // each answer the file system gives.
 class Looker {
  public:
-  Looker(const FolderVisit& visit, const Progress& progress) : visit_(visit), progress_(progress) {}
+  Looker(const FolderVisit& visit, const Progress& progress, CallPlace* place = nullptr)
+      : visit_(visit), progress_(progress), place_(place) {}
 
   void Visit(const std::string& folder) const {
+    At(folder);
     if (visit_) visit_(folder);
     progress_();
   }
   void Answered() const { progress_(); }
+  // Tells the watcher which path is touched next: where a stall would hold back later calls.
+  void At(const std::string& path) const {
+    if (place_ != nullptr) place_->Set(path);
+  }
 
   // The entry of `folder` whose name equals `name` ignoring ASCII case, or `name` itself.
   std::string MatchEntry(const std::string& folder, const std::string& name) const {
     Visit(folder);
     std::error_code error;
     const fs::path folder_path = folder.empty() ? fs::path(".") : fs::path(folder);
+    At((folder_path / name).string());
     if (fs::exists(folder_path / name, error)) return name;
+    At(folder_path.string());
     const std::string wanted = AsciiLower(name);
     for (fs::directory_iterator it(folder_path, error), end; !error && it != end;
          it.increment(error)) {
@@ -91,6 +99,7 @@ class Looker {
  private:
   const FolderVisit& visit_;
   const Progress& progress_;
+  CallPlace* const place_;
 };
 
 bool IsOfKind(const std::string& path, EntryKind kind) {
@@ -130,12 +139,15 @@ std::optional<std::string> FindEntry(const std::string& path, EntryKind kind,
                                      std::chrono::milliseconds stall_limit, FolderVisit visit,
                                      StallGroup* group) {
   std::optional<std::string> found;
+  auto place = std::make_shared<CallPlace>(path);
   RunWatched<std::optional<std::string>>(
-      [path, kind, visit = std::move(visit)](const Progress& progress) {
-        std::string resolved = Looker(visit, progress).ResolveCase(path);
+      [path, kind, visit = std::move(visit), place](const Progress& progress) {
+        const Looker looker(visit, progress, place.get());
+        std::string resolved = looker.ResolveCase(path);
+        looker.At(resolved);
         return IsOfKind(resolved, kind) ? std::optional(std::move(resolved)) : std::nullopt;
       },
-      stall_limit, found, group);
+      stall_limit, found, group, place);
   return found;
 }
 
@@ -143,11 +155,12 @@ std::optional<FolderListing> ListFolder(const std::string& folder,
                                         std::chrono::milliseconds stall_limit, FolderVisit visit,
                                         StallGroup* group) {
   std::optional<FolderListing> listing;
+  auto place = std::make_shared<CallPlace>(folder);
   RunWatched<std::optional<FolderListing>>(
-      [folder, visit = std::move(visit)](const Progress& progress) {
-        return std::optional(ListNow(Looker(visit, progress), folder));
+      [folder, visit = std::move(visit), place](const Progress& progress) {
+        return std::optional(ListNow(Looker(visit, progress, place.get()), folder));
       },
-      stall_limit, listing, group);
+      stall_limit, listing, group, place);
   return listing;
 }
 
@@ -155,9 +168,12 @@ std::optional<FolderListing> ListFolder(const std::string& folder,
 
 std::string ResolveCase(const std::string& path) {
   std::string resolved = NativeName(path);
+  auto place = std::make_shared<CallPlace>(path);
   RunWatched<std::string>(
-      [path](const Progress& progress) { return Looker({}, progress).ResolveCase(path); },
-      kStalledCallLimit, resolved, &PackageStorage());
+      [path, place](const Progress& progress) {
+        return Looker({}, progress, place.get()).ResolveCase(path);
+      },
+      kStalledCallLimit, resolved, &PackageStorage(), place);
   return resolved;
 }
 
@@ -170,15 +186,17 @@ std::optional<FolderListing> ListPackageFolder(const std::string& folder) {
 }
 
 bool RemovePackageFiles(std::vector<std::string> paths) {
+  auto place = std::make_shared<CallPlace>(paths.empty() ? std::string() : paths.front());
   const WatchedEnd end = RunWatchedCall(
-      [paths = std::move(paths)](const Progress& progress) {
+      [paths = std::move(paths), place](const Progress& progress) {
         for (const std::string& path : paths) {
+          place->Set(path);
           std::error_code error;
           if (!fs::is_directory(path, error)) fs::remove(path, error);
           progress();
         }
       },
-      kStalledCallLimit, &PackageStorage());
+      kStalledCallLimit, &PackageStorage(), place);
   return end == WatchedEnd::kFinished;
 }
 

@@ -3,8 +3,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace vonkel::platform {
 namespace {
@@ -14,7 +16,8 @@ using std::chrono::steady_clock;
 // What a calling thread and its waiter share; the waiter may leave before the thread ends.
 struct Watch {
   bool done = false;
-  bool stalled = false;  // given up as stalled: its group counts it until it ends
+  bool stalled = false;    // given up as stalled: its group holds back its place until it ends
+  std::string stalled_at;  // that place
   steady_clock::time_point last_progress;
 };
 
@@ -32,9 +35,46 @@ Coordination& Shared() {
 
 }  // namespace
 
-bool StallGroup::hung() const {
+void CallPlace::Set(std::string path) {
+  std::lock_guard guard(mutex_);
+  path_ = std::move(path);
+}
+
+std::string CallPlace::Get() const {
+  std::lock_guard guard(mutex_);
+  return path_;
+}
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// `path` without the separators at its end, so that a folder written either way compares alike.
+std::string_view Trimmed(std::string_view path) {
+  while (path.size() > 1 && IsSeparator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+bool StallGroup::HungLocked(const std::string& path) const {
+  const std::string_view wanted = Trimmed(path);
+  for (const std::string& hung : hung_places_) {
+    const std::string_view place = Trimmed(hung);
+    if (wanted == place) return true;
+    if (wanted.size() > place.size() && wanted.starts_with(place) &&
+        (IsSeparator(place.back()) || IsSeparator(wanted[place.size()]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StallGroup::Hung(const std::string& path) const {
   std::lock_guard guard(Shared().mutex);
-  return hung_calls_ > 0;
+  return HungLocked(path);
 }
 
 StallGroup& PackageStorage() {
@@ -43,11 +83,14 @@ StallGroup& PackageStorage() {
 }
 
 WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
-                          std::chrono::milliseconds stall_limit, StallGroup* group) {
+                          std::chrono::milliseconds stall_limit, StallGroup* group,
+                          std::shared_ptr<CallPlace> place) {
   Coordination& shared = Shared();
   auto watch = std::make_shared<Watch>();
+  if (group != nullptr && place == nullptr) place = std::make_shared<CallPlace>();
+  const std::string starts_at = place != nullptr ? place->Get() : std::string();
   std::unique_lock lock(shared.mutex);
-  if (group != nullptr && group->hung_calls_ > 0) return WatchedEnd::kStalled;
+  if (group != nullptr && group->HungLocked(starts_at)) return WatchedEnd::kStalled;
   const std::uint64_t give_ups_at_start = shared.give_ups;
   watch->last_progress = steady_clock::now();
   lock.unlock();
@@ -59,7 +102,10 @@ WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
     });
     std::lock_guard guard(shared.mutex);
     watch->done = true;
-    if (watch->stalled) --group->hung_calls_;
+    if (watch->stalled) {
+      const auto it = group->hung_places_.find(watch->stalled_at);
+      if (it != group->hung_places_.end()) group->hung_places_.erase(it);
+    }
     shared.changed.notify_all();
   };
   try {
@@ -74,8 +120,10 @@ WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
     const steady_clock::time_point deadline = watch->last_progress + stall_limit;
     if (steady_clock::now() >= deadline) {
       if (group != nullptr) {
+        // CallPlace has a lock of its own, which the call takes without this one.
         watch->stalled = true;
-        ++group->hung_calls_;
+        watch->stalled_at = place->Get();
+        group->hung_places_.insert(watch->stalled_at);
       }
       return WatchedEnd::kStalled;
     }

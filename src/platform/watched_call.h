@@ -7,6 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace vonkel::platform {
@@ -29,19 +32,35 @@ enum class WatchedEnd {
   kNoThread,  // no thread could be started for it
 };
 
-// The calls on one storage (the package's files). Once one of them has been given up as stalled,
-// the next ones are given up at once, without a thread of their own, until that one has ended:
-// a share that hangs costs the user-interface thread one wait, not one for every click. It
-// must live as long as the program.
+// Where a watched call is: the path it is about to touch, set by the call as it goes and read by
+// its waiter if it stalls.
+class CallPlace {
+ public:
+  explicit CallPlace(std::string path = {}) : path_(std::move(path)) {}
+  void Set(std::string path);
+  std::string Get() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string path_;
+};
+
+// Calls on storage that may hang (the package's files). Once one of them has been given up as
+// stalled at some path, the next ones at that path or below it are given up at once, without a
+// thread of their own, until that one has ended: a share that hangs costs the user-interface
+// thread one wait, not one for every click, and storage elsewhere is not held back. It must
+// live as long as the program.
 class StallGroup {
  public:
-  // True while a call of the group given up as stalled has not ended.
-  bool hung() const;
+  // True while a call given up as stalled at `path` or at a folder above it has not ended.
+  bool Hung(const std::string& path) const;
 
  private:
   friend WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
-                                   std::chrono::milliseconds stall_limit, StallGroup* group);
-  int hung_calls_ = 0;  // guarded by the watched calls' own lock
+                                   std::chrono::milliseconds stall_limit, StallGroup* group,
+                                   std::shared_ptr<CallPlace> place);
+  bool HungLocked(const std::string& path) const;
+  std::multiset<std::string> hung_places_;  // guarded by the watched calls' own lock
 };
 
 // The group of every call on the package's files.
@@ -50,19 +69,22 @@ StallGroup& PackageStorage();
 // Runs `call` on a thread of its own and waits until it finishes, makes no progress for
 // `stall_limit`, or GiveUpWatchedCalls is called. A call given up runs on to its end
 // unobserved; what it captured lives until then.
+// With a `group`, a call whose `place` is held back by it is not started; one that stalls holds
+// back the group's calls at the place it stalled at.
 WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
-                          std::chrono::milliseconds stall_limit, StallGroup* group = nullptr);
+                          std::chrono::milliseconds stall_limit, StallGroup* group = nullptr,
+                          std::shared_ptr<CallPlace> place = nullptr);
 
 // The same for a call with a result, stored in `result` only when the call finished.
 template <typename Result>
 WatchedEnd RunWatched(std::function<Result(const Progress&)> call,
                       std::chrono::milliseconds stall_limit, Result& result,
-                      StallGroup* group = nullptr) {
+                      StallGroup* group = nullptr, std::shared_ptr<CallPlace> place = nullptr) {
   // Owned by the call too: a call given up may still write to it after the caller is gone.
   auto slot = std::make_shared<Result>();
   const WatchedEnd end = RunWatchedCall(
       [slot, call = std::move(call)](const Progress& progress) { *slot = call(progress); },
-      stall_limit, group);
+      stall_limit, group, std::move(place));
   if (end == WatchedEnd::kFinished) result = std::move(*slot);
   return end;
 }

@@ -14,7 +14,7 @@ namespace {
 using std::chrono::hours;
 using std::chrono::milliseconds;
 
-TEST(StallGroupTest, AfterOneCallStallsTheGroupsNextAreGivenUpAtOnceUntilItEnds) {
+TEST(StallGroupTest, AfterOneCallStallsTheGroupsNextThereAreGivenUpAtOnceUntilItEnds) {
   // Lives as long as the program, as a group must: the stalled call reports to it at its end.
   static StallGroup* const group = new StallGroup;
   std::promise<void> release;
@@ -26,16 +26,28 @@ TEST(StallGroupTest, AfterOneCallStallsTheGroupsNextAreGivenUpAtOnceUntilItEnds)
         released.wait();
         ended->set_value();
       },
-      milliseconds(1), group);
+      milliseconds(1), group, std::make_shared<CallPlace>("/share/package/"));
   ASSERT_EQ(first, WatchedEnd::kStalled);
-  EXPECT_TRUE(group->hung());
+  EXPECT_TRUE(group->Hung("/share/package"));
 
-  // However long it would be given, a call of the group is not even started meanwhile.
+  // However long it would be given, a call of the group there or below is not even started.
   std::atomic<bool> ran{false};
-  EXPECT_EQ(RunWatchedCall([&ran](const Progress&) { ran = true; }, hours(1), group),
-            WatchedEnd::kStalled);
-  EXPECT_FALSE(ran.load());
-  // Calls outside the group are not held back.
+  for (const char* held_back :
+       {"/share/package", "/share/package/", "/share/package/Music/a.mid"}) {
+    EXPECT_EQ(RunWatchedCall([&ran](const Progress&) { ran = true; }, hours(1), group,
+                             std::make_shared<CallPlace>(held_back)),
+              WatchedEnd::kStalled)
+        << held_back;
+    EXPECT_FALSE(ran.load()) << held_back;
+  }
+  // Calls elsewhere, and calls outside the group, are not held back.
+  for (const char* elsewhere : {"/share/packages/a.mid", "/share/", "/home/documents/"}) {
+    EXPECT_EQ(RunWatchedCall([&ran](const Progress&) { ran = true; }, hours(1), group,
+                             std::make_shared<CallPlace>(elsewhere)),
+              WatchedEnd::kFinished)
+        << elsewhere;
+    EXPECT_TRUE(ran.exchange(false)) << elsewhere;
+  }
   EXPECT_EQ(RunWatchedCall([&ran](const Progress&) { ran = true; }, hours(1)),
             WatchedEnd::kFinished);
   EXPECT_TRUE(ran.exchange(false));
@@ -43,8 +55,9 @@ TEST(StallGroupTest, AfterOneCallStallsTheGroupsNextAreGivenUpAtOnceUntilItEnds)
   release.set_value();
   stalled_call_ended.wait();
   // The group is free once the stalled call's thread has reported its end.
-  while (group->hung()) std::this_thread::yield();
-  EXPECT_EQ(RunWatchedCall([&ran](const Progress&) { ran = true; }, hours(1), group),
+  while (group->Hung("/share/package")) std::this_thread::yield();
+  EXPECT_EQ(RunWatchedCall([&ran](const Progress&) { ran = true; }, hours(1), group,
+                           std::make_shared<CallPlace>("/share/package/Music/a.mid")),
             WatchedEnd::kFinished);
   EXPECT_TRUE(ran.load());
 }

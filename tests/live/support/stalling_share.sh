@@ -1,0 +1,51 @@
+#!/bin/sh
+# Serves FOLDER/package over SFTP from an sshd of its own on 127.0.0.1, mounts it with sshfs at
+# FOLDER/mnt and runs the command there. Meant to run in network and mount namespaces of its own
+# (unshare -m -n), so that neither the server nor the mount is seen outside. Writes the server's
+# process number to FOLDER/sshd.pid and the command's to FOLDER/command.pid; once the command
+# ends, everything it started goes.
+# Usage: stalling_share.sh FOLDER COMMAND...
+set -u
+folder=$1
+shift
+ip link set lo up || exit 1
+ssh-keygen -q -t ed25519 -N '' -f "$folder/host_key" || exit 1
+ssh-keygen -q -t ed25519 -N '' -f "$folder/user_key" || exit 1
+cp "$folder/user_key.pub" "$folder/authorized_keys"
+cat >"$folder/sshd_config" <<CONFIG
+Port 2222
+ListenAddress 127.0.0.1
+HostKey $folder/host_key
+AuthorizedKeysFile $folder/authorized_keys
+PermitRootLogin prohibit-password
+StrictModes no
+UsePAM no
+PidFile $folder/sshd.pid
+Subsystem sftp internal-sftp
+CONFIG
+# The server's own folder; a private /run keeps it out of the machine's.
+mount -t tmpfs none /run && mkdir -p /run/sshd || exit 1
+/usr/sbin/sshd -f "$folder/sshd_config" -E "$folder/sshd.log" || exit 1
+mkdir -p "$folder/mnt"
+sshfs -f -o "IdentityFile=$folder/user_key,StrictHostKeyChecking=no" \
+  -o "UserKnownHostsFile=/dev/null,port=2222,LogLevel=ERROR" \
+  "root@127.0.0.1:$folder/package" "$folder/mnt" &
+sshfs=$!
+tries=0
+until mountpoint -q "$folder/mnt"; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 100 ] || { echo "stalling_share: no mount" >&2; kill -9 "$sshfs"; exit 1; }
+  sleep 0.1
+done
+(cd "$folder/mnt" && exec "$@") &
+command=$!
+echo "$command" >"$folder/command.pid"
+wait "$command"
+status=$?
+# The server may still be stopped: it goes first, then the mount without waiting on it.
+server=$(cat "$folder/sshd.pid")
+kill -9 "$sshfs" 2>/dev/null
+umount -l "$folder/mnt" 2>/dev/null
+kill -CONT "$server" 2>/dev/null
+kill -9 "$server" 2>/dev/null
+exit "$status"
