@@ -27,7 +27,10 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-app
   # run it), and the register's CSV opened by a spreadsheet.
   dbus-daemon dbus-x11 procps x11-common libreoffice-calc-nogui
   # Wayland desktops with Xwayland, and the kiosk compositor with its screenshot tool.
-  xwayland weston mutter kwin-wayland cage grim)
+  xwayland weston mutter kwin-wayland cage grim
+  # A package share that stops answering: sshfs to an sshd of the test's own; namespaces,
+  # mounts and the test's own accounts.
+  sshfs openssh-server openssh-client iproute2 util-linux passwd fuse3)
 # The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine, packed
 # into a zip and an installer.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip nsis)

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -57,19 +58,27 @@ std::string_view Trimmed(std::string_view path) {
   return path;
 }
 
+// True when `path` is `folder` or lies below it.
+bool IsAtOrBelow(std::string_view path, std::string_view folder) {
+  path = Trimmed(path);
+  folder = Trimmed(folder);
+  if (path == folder) return true;
+  return path.size() > folder.size() && path.starts_with(folder) &&
+         (IsSeparator(folder.back()) || IsSeparator(path[folder.size()]));
+}
+
 }  // namespace
 
 bool StallGroup::HungLocked(const std::string& path) const {
-  const std::string_view wanted = Trimmed(path);
   for (const std::string& hung : hung_places_) {
-    const std::string_view place = Trimmed(hung);
-    if (wanted == place) return true;
-    if (wanted.size() > place.size() && wanted.starts_with(place) &&
-        (IsSeparator(place.back()) || IsSeparator(wanted[place.size()]))) {
-      return true;
-    }
+    if (IsAtOrBelow(path, hung)) return true;
   }
   return false;
+}
+
+void StallGroup::TreatAsOneStorage(std::string folder) {
+  std::lock_guard guard(Shared().mutex);
+  one_storage_ = std::move(folder);
 }
 
 bool StallGroup::Hung(const std::string& path) const {
@@ -78,7 +87,14 @@ bool StallGroup::Hung(const std::string& path) const {
 }
 
 StallGroup& PackageStorage() {
-  static StallGroup* const group = new StallGroup;
+  static StallGroup* const group = [] {
+    auto* made = new StallGroup;
+    // The folder's name only: no call on its storage.
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (!error) made->TreatAsOneStorage(current.string());
+    return made;
+  }();
   return *group;
 }
 
@@ -123,6 +139,9 @@ WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
         // CallPlace has a lock of its own, which the call takes without this one.
         watch->stalled = true;
         watch->stalled_at = place->Get();
+        if (!group->one_storage_.empty() && IsAtOrBelow(watch->stalled_at, group->one_storage_)) {
+          watch->stalled_at = group->one_storage_;
+        }
         group->hung_places_.insert(watch->stalled_at);
       }
       return WatchedEnd::kStalled;

@@ -54,16 +54,22 @@ class StallGroup {
  public:
   // True while a call given up as stalled at `path` or at a folder above it has not ended.
   bool Hung(const std::string& path) const;
+  // A call that stalls anywhere in `folder` holds back the whole folder: it is one storage (the
+  // package, whose files on a share all hang together).
+  void TreatAsOneStorage(std::string folder);
 
  private:
   friend WatchedEnd RunWatchedCall(std::function<void(const Progress&)> call,
                                    std::chrono::milliseconds stall_limit, StallGroup* group,
                                    std::shared_ptr<CallPlace> place);
   bool HungLocked(const std::string& path) const;
-  std::multiset<std::string> hung_places_;  // guarded by the watched calls' own lock
+  // Guarded by the watched calls' own lock.
+  std::multiset<std::string> hung_places_;
+  std::string one_storage_;
 };
 
-// The group of every call on the package's files.
+// The group of every call on the package's files; the current folder at its first use (the
+// package's, on every system the program runs on) is one storage.
 StallGroup& PackageStorage();
 
 // Runs `call` on a thread of its own and waits until it finishes, makes no progress for

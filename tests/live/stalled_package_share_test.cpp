@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,6 +103,8 @@ TEST(StalledPackageShareTest, ClicksAreAnsweredWithinASecondAndTheMenuStillEnds)
                                   std::chrono::seconds(20)))
       << "the name screen never came";
   const auto answered = Clock::now() - clicked;
+  std::cout << "the click was answered after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(answered).count() << " ms\n";
   EXPECT_LT(answered, std::chrono::milliseconds(1500))
       << "the click was answered after "
       << std::chrono::duration_cast<std::chrono::milliseconds>(answered).count() << " ms";
@@ -114,6 +117,8 @@ TEST(StalledPackageShareTest, ClicksAreAnsweredWithinASecondAndTheMenuStillEnds)
                                   std::chrono::seconds(20)))
       << "the name screen never closed";
   const auto closed = Clock::now() - typed;
+  std::cout << "the name was taken after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count() << " ms\n";
   EXPECT_LT(closed, std::chrono::milliseconds(1500))
       << "the name was taken after "
       << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count() << " ms";

@@ -62,5 +62,28 @@ TEST(StallGroupTest, AfterOneCallStallsTheGroupsNextThereAreGivenUpAtOnceUntilIt
   EXPECT_TRUE(ran.load());
 }
 
+TEST(StallGroupTest, AStallAnywhereInOneStorageHoldsBackAllOfIt) {
+  static StallGroup* const group = new StallGroup;
+  group->TreatAsOneStorage("/share/package/");
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto ended = std::make_shared<std::promise<void>>();
+  std::future<void> stalled_call_ended = ended->get_future();
+  ASSERT_EQ(
+      RunWatchedCall(
+          [released, ended](const Progress&) {
+            released.wait();
+            ended->set_value();
+          },
+          milliseconds(1), group, std::make_shared<CallPlace>("/share/package/fxsounds/door.wav")),
+      WatchedEnd::kStalled);
+  EXPECT_TRUE(group->Hung("/share/package/Sounds-afr/m1.wav"));
+  EXPECT_TRUE(group->Hung("/share/package"));
+  EXPECT_FALSE(group->Hung("/share/documents/"));
+  release.set_value();
+  stalled_call_ended.wait();
+  while (group->Hung("/share/package")) std::this_thread::yield();
+}
+
 }  // namespace
 }  // namespace vonkel::platform
