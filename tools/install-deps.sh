@@ -12,7 +12,7 @@ purpose="${1:-all}"
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
   libsdl2-dev libfluidsynth-dev libstb-dev libx11-dev libxrandr-dev libxcursor-dev
-  librsvg2-bin fonts-sil-andika fonts-liberation2 fontconfig
+  librsvg2-bin fonts-sil-andika fonts-liberation2 fontconfig libjpeg62-turbo-dev
 )
 # The demo package's media, the menu's SoundFont, and the virtual desktop the demo drives
 # when there is no display.

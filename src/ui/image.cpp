@@ -4,10 +4,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/package_file.h"
 #include "ui/artwork.h"
+#include "ui/jpeg_pixels.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -21,6 +23,7 @@ namespace {
 // Decodes into the decoder's own buffer and turns its RGBA bytes into colours where they lie:
 // no second picture-sized buffer is filled and copied.
 SharedPixels DecodePixels(std::span<const unsigned char> bytes, int& width, int& height) {
+  if (std::optional<SharedPixels> jpeg = DecodeJpegPixels(bytes, width, height)) return *jpeg;
   int channels = 0;
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                         &height, &channels, 4);

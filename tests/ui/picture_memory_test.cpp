@@ -4,10 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "support/headless_app.h"
 #include "ui/artwork.h"
@@ -148,6 +159,111 @@ TEST_F(PictureMemoryTest, PictureDecodedAheadIsReadyForItsFirstPaintingAndLetGoA
   }
   EXPECT_EQ(image->PixelsIfDecoded(), nullptr) << "kept after it ended";
 }
+
+#ifdef __linux__
+// A sanitizer's shadow memory comes on top of every block: an eighth of it for AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kShadowFactor = 1.15;
+#else
+constexpr double kShadowFactor = 1.0;
+#endif
+
+// The most memory this process has held so far (its peak resident set), in bytes.
+std::int64_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
+  }
+  return -1;
+}
+
+// What loading a picture cost, measured in a process of its own so that nothing else counts.
+struct Cost {
+  bool accepted = false;
+  std::int64_t peak_growth = 0;
+  std::int64_t decoded_bytes = 0;
+};
+
+Cost LoadInAProcessOfItsOwn(const std::string& path) {
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    Cost cost;
+    const std::int64_t before = PeakResidentBytes();
+    try {
+      const ImagePtr image = LoadImageFile(path);
+      cost.accepted = true;
+      cost.decoded_bytes = std::int64_t{image->width} * image->height * 4;
+    } catch (const std::runtime_error&) {
+    }
+    cost.peak_growth = PeakResidentBytes() - before;
+    const bool written = write(ends[1], &cost, sizeof cost) == static_cast<ssize_t>(sizeof cost);
+    _exit(written ? 0 : 1);
+  }
+  close(ends[1]);
+  Cost cost;
+  const bool read_all = read(ends[0], &cost, sizeof cost) == static_cast<ssize_t>(sizeof cost);
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
+  return cost;
+}
+
+struct LargePicture {
+  const char* name;
+  const char* sampling;  // ImageMagick's -sampling-factor
+  bool progressive;
+  bool may_be_refused;  // its decoding cannot stay within the bound: refusing it is right too
+};
+
+void PrintTo(const LargePicture& picture, std::ostream* out) {
+  *out << picture.name;
+}
+
+class LargePictureMemoryTest : public ::testing::TestWithParam<LargePicture> {};
+
+// 36 megapixels, under the size limits: taken, the picture costs at most about twice its
+// decoded size at its peak, the file's bytes included.
+TEST_P(LargePictureMemoryTest, AcceptedPicturePeaksAtAboutTwiceItsDecodedSize) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ImageMagick's convert is not installed";
+  }
+  const LargePicture& picture = GetParam();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vonkel-large-picture-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / (std::string(picture.name) + ".jpg");
+  const std::string command = std::string("convert -size 6000x6000 gradient:red-blue ") +
+                              (picture.progressive ? "-interlace JPEG " : "-interlace none ") +
+                              "-sampling-factor " + picture.sampling + " -quality 90 '" +
+                              file.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  const Cost cost = LoadInAProcessOfItsOwn(file.string());
+  std::filesystem::remove_all(folder);
+
+  if (!cost.accepted) {
+    EXPECT_TRUE(picture.may_be_refused) << "a picture within the limits was refused";
+    return;
+  }
+  ASSERT_EQ(cost.decoded_bytes, std::int64_t{6000} * 6000 * 4);
+  EXPECT_LE(static_cast<double>(cost.peak_growth),
+            2.0 * kShadowFactor * static_cast<double>(cost.decoded_bytes))
+      << "peaked at " << cost.peak_growth / (1 << 20) << " MiB for "
+      << cost.decoded_bytes / (1 << 20) << " MiB of pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, LargePictureMemoryTest,
+                         ::testing::Values(LargePicture{"baseline_444", "4:4:4", false, false},
+                                           LargePicture{"progressive_420", "4:2:0", true, false},
+                                           LargePicture{"progressive_444", "4:4:4", true, true}),
+                         [](const ::testing::TestParamInfo<LargePicture>& info) {
+                           return std::string(info.param.name);
+                         });
+#endif
 
 }  // namespace
 }  // namespace vonkel::ui
