@@ -119,6 +119,16 @@ for planting in link pipe hardlink; do
   [ -e "$folder/$name" ] || [ -L "$folder/$name" ] || fail "a $planting: the planting was removed"
 done
 
+# The Compose cache in another account's folder, a pipe and a link planted in it: not used.
+as_attacker mkdir -p "$base/shared/planted/vonkel/compose"
+as_attacker chmod -R 777 "$base/shared/planted"
+as_attacker mkfifo -m 666 "$base/shared/planted/vonkel/compose/pipe"
+as_attacker ln -s "$precious" "$base/shared/planted/vonkel/compose/link"
+for account in "$victim" root; do
+  named=$(as "$account" "$base/shared/planted" compose 2>/dev/null)
+  [ "$named" = "-" ] || fail "($account) the Compose cache was pointed at another account's folder"
+done
+
 # 3. A pipe under the rendering's name in the victim's own private cache: no wait on it.
 mkdir -p -m 700 "$home/.cache/vonkel/music"
 mkfifo -m 600 "$home/.cache/vonkel/music/$name"

@@ -314,15 +314,23 @@ std::string RenderedTrackCache::DefaultFolder() {
 
 RenderedTrackCache::RenderedTrackCache(std::string folder, std::string sound_font,
                                        std::uint64_t byte_limit)
-    : shared_(std::make_shared<Shared>(std::move(folder), std::move(sound_font), byte_limit)) {}
+    : shared_(std::make_shared<Shared>(std::move(folder), std::move(sound_font), byte_limit)),
+      work_(std::make_shared<Work>()) {}
 
 RenderedTrackCache::~RenderedTrackCache() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    queue_.clear();
+  std::unique_lock lock(work_->mutex);
+  work_->stopping = true;
+  work_->queue.clear();
+  const bool idle =
+      work_->idle.wait_for(lock, kCacheCallLimit, [this] { return !work_->rendering; });
+  lock.unlock();
+  if (!worker_.joinable()) return;
+  if (idle) {
+    worker_.join();
+  } else {
+    worker_.detach();
+    shared_->Tell(shared_->folder + ": a rendering did not stop in time and is left to end");
   }
-  if (worker_.joinable()) worker_.join();
 }
 
 void RenderedTrackCache::SetByteLimit(std::uint64_t byte_limit) {
@@ -351,64 +359,60 @@ void RenderedTrackCache::RenderAhead(std::vector<std::uint8_t> midi, std::int64_
                                      std::function<void()> rendered) {
   if (shared_->folder.empty() || track_frames <= 0 || shared_->given_up.load()) return;
   std::string key = QueueKey(midi, track_frames);
-  std::lock_guard lock(mutex_);
-  if (stopping_ || !pending_.insert(key).second) return;
-  queue_.push_back(Job{std::move(key), std::move(midi), track_frames, std::move(rendered)});
-  if (rendering_) return;
+  std::lock_guard lock(work_->mutex);
+  if (work_->stopping || !work_->pending.insert(key).second) return;
+  work_->queue.push_back(Job{std::move(key), std::move(midi), track_frames, std::move(rendered)});
+  if (work_->rendering) return;
   // A worker that found nothing more to do has left, or is just leaving.
   if (worker_.joinable()) worker_.join();
-  rendering_ = true;
-  worker_ = std::thread([this] { RenderQueued(); });
+  work_->rendering = true;
+  worker_ = std::thread([shared = shared_, work = work_] { RenderQueued(shared, work); });
 }
 
 bool RenderedTrackCache::WaitUntilIdle(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, limit, [this] { return !rendering_; });
+  std::unique_lock lock(work_->mutex);
+  return work_->idle.wait_for(lock, limit, [this] { return !work_->rendering; });
 }
 
-bool RenderedTrackCache::Stopping() const {
-  std::lock_guard lock(mutex_);
-  return stopping_;
-}
-
-void RenderedTrackCache::RenderQueued() {
+void RenderedTrackCache::RenderQueued(const std::shared_ptr<Shared>& shared,
+                                      const std::shared_ptr<Work>& work) {
   LowestPriorityForThisThread();
   for (;;) {
     Job job;
     {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty() || stopping_) {
-        rendering_ = false;
-        idle_.notify_all();
+      std::lock_guard lock(work->mutex);
+      if (work->queue.empty() || work->stopping) {
+        work->rendering = false;
+        work->idle.notify_all();
         return;
       }
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      job = std::move(work->queue.front());
+      work->queue.pop_front();
     }
     bool ready = false;
     try {
-      ready = Render(job);
+      ready = Render(*shared, *work, job);
     } catch (const std::exception&) {
       // No synthesiser or SoundFont: the track is synthesised as it sounds, which says why.
     }
     if (ready && job.rendered) job.rendered();
-    std::lock_guard lock(mutex_);
-    pending_.erase(job.key);
+    std::lock_guard lock(work->mutex);
+    work->pending.erase(job.key);
   }
 }
 
-bool RenderedTrackCache::Render(const Job& job) {
-  if (shared_->given_up.load()) return false;
-  const std::string name = NameFor(shared_->sound_font, job.midi, job.track_frames);
+bool RenderedTrackCache::Render(Shared& shared, const Work& work, const Job& job) {
+  if (shared.given_up.load()) return false;
+  const std::string name = NameFor(shared.sound_font, job.midi, job.track_frames);
   if (name.empty()) return false;
-  const int folder = shared_->Folder();
+  const int folder = shared.Folder();
   if (folder < 0) return false;
   const std::int64_t most_frames = job.track_frames + kRingOutLimitFrames;
   if (!MakeRoom(folder, sizeof(Header) + static_cast<std::uint64_t>(most_frames) * kSoundFrameBytes,
-                shared_->byte_limit.load())) {
+                shared.byte_limit.load())) {
     return false;
   }
-  MusicSynthesiser synthesiser(shared_->sound_font, kSoundRate);
+  MusicSynthesiser synthesiser(shared.sound_font, kSoundRate);
   const FluidSynthLibrary& fluid = synthesiser.fluid();
   _fluid_player_t* player = synthesiser.StartTrack(job.midi);
   if (player == nullptr) return false;
@@ -422,7 +426,7 @@ bool RenderedTrackCache::Render(const Job& job) {
   std::vector<std::int16_t> block(static_cast<std::size_t>(kRenderBlockFrames) * kSoundChannels);
   std::int64_t frames = 0;
   bool written = true;
-  while (written && !Stopping()) {
+  while (written && !work.Stopping()) {
     const bool rung_out =
         frames >= job.track_frames && fluid.active_voice_count(synthesiser.synth()) == 0;
     if (rung_out || frames >= most_frames) break;
@@ -443,8 +447,8 @@ bool RenderedTrackCache::Render(const Job& job) {
   const std::string file = name + kExtension;
   // On the disk before it takes its name, so that a machine switched off leaves either the whole
   // file or none.
-  const bool finished = written && !Stopping() && WriteAll(descriptor, &header, sizeof header, 0) &&
-                        fsync(descriptor) == 0 &&
+  const bool finished = written && !work.Stopping() &&
+                        WriteAll(descriptor, &header, sizeof header, 0) && fsync(descriptor) == 0 &&
                         renameat(folder, unfinished.c_str(), folder, file.c_str()) == 0;
   close(descriptor);
   if (!finished) unlinkat(folder, unfinished.c_str(), 0);

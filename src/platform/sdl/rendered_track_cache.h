@@ -59,7 +59,8 @@ class RenderedTrackCache {
                      std::uint64_t byte_limit = kDefaultByteLimit);
   // The size the folder is held below, from the next rendering on.
   void SetByteLimit(std::uint64_t byte_limit);
-  // Gives up a rendering under way; its unfinished file is removed.
+  // Gives up a rendering under way; its unfinished file is removed. Waits about a second at
+  // most: a rendering held up by storage that does not answer is left to end by itself.
   ~RenderedTrackCache();
   RenderedTrackCache(const RenderedTrackCache&) = delete;
   RenderedTrackCache& operator=(const RenderedTrackCache&) = delete;
@@ -85,23 +86,31 @@ class RenderedTrackCache {
     std::int64_t track_frames;
     std::function<void()> rendered;
   };
+  // The rendering thread's queue. The thread shares it, so that a thread held up by storage that
+  // does not answer can be left behind when the cache ends.
+  struct Work {
+    bool Stopping() const {
+      std::lock_guard lock(mutex);
+      return stopping;
+    }
+    mutable std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<Job> queue;
+    std::set<std::string> pending;  // queued or being rendered
+    bool rendering = false;
+    bool stopping = false;
+  };
   // Find's look, on a watched thread.
   static std::shared_ptr<const RenderedTrackFile> FindIn(Shared& shared,
                                                          const std::vector<std::uint8_t>& midi,
                                                          std::int64_t track_frames);
-  void RenderQueued();
+  static void RenderQueued(const std::shared_ptr<Shared>& shared,
+                           const std::shared_ptr<Work>& work);
   // True when the track's file is ready.
-  bool Render(const Job& job);
-  bool Stopping() const;
+  static bool Render(Shared& shared, const Work& work, const Job& job);
 
   const std::shared_ptr<Shared> shared_;
-
-  mutable std::mutex mutex_;
-  std::condition_variable idle_;
-  std::deque<Job> queue_;
-  std::set<std::string> pending_;  // queued or being rendered
-  bool rendering_ = false;
-  bool stopping_ = false;
+  const std::shared_ptr<Work> work_;
   std::thread worker_;
 };
 
