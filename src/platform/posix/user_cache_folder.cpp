@@ -1,6 +1,7 @@
 #include "platform/posix/user_cache_folder.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,12 +79,12 @@ int Walk(int at, const std::string& shown, const std::string& path, bool create,
       if (!TrustedOwner(info.st_uid))
         return Refuse(at, reason, reached + ": another account's link");
       if (links >= kMostLinksFollowed) return Refuse(at, reason, reached + ": too many links");
-      std::vector<char> target(static_cast<std::size_t>(info.st_size) + 2);
-      const ssize_t length = readlinkat(at, part.c_str(), target.data(), target.size() - 1);
-      if (length <= 0 || static_cast<std::size_t>(length) >= target.size() - 1) {
+      char target[PATH_MAX];
+      const ssize_t length = readlinkat(at, part.c_str(), target, sizeof target);
+      if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
         return Refuse(at, reason, reached + ": a link that cannot be read");
       }
-      std::string rest(target.data(), static_cast<std::size_t>(length));
+      std::string rest(target, static_cast<std::size_t>(length));
       for (std::size_t j = i + 1; j < parts.size(); ++j) rest += "/" + parts[j];
       if (rest[0] == '/') {
         close(at);
