@@ -8,6 +8,23 @@
 set -u
 folder=$1
 shift
+command=
+sshfs=
+# The server may still be stopped: the command, the file system and the server go without
+# being waited on, then the mount.
+cleanup() {
+  [ -n "$command" ] && kill -9 "$command" 2>/dev/null
+  [ -n "$sshfs" ] && kill -9 "$sshfs" 2>/dev/null
+  umount -l "$folder/mnt" 2>/dev/null
+  server=$(cat "$folder/sshd.pid" 2>/dev/null)
+  if [ -n "$server" ]; then
+    # Its session for the mount first (a stopped process ends on SIGKILL too), then itself.
+    pkill -9 -P "$server" 2>/dev/null
+    kill -9 "$server" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 ip link set lo up || exit 1
 ssh-keygen -q -t ed25519 -N '' -f "$folder/host_key" || exit 1
 ssh-keygen -q -t ed25519 -N '' -f "$folder/user_key" || exit 1
@@ -34,7 +51,7 @@ sshfs=$!
 tries=0
 until mountpoint -q "$folder/mnt"; do
   tries=$((tries + 1))
-  [ "$tries" -lt 100 ] || { echo "stalling_share: no mount" >&2; kill -9 "$sshfs"; exit 1; }
+  [ "$tries" -lt 100 ] || { echo "stalling_share: no mount" >&2; exit 1; }
   sleep 0.1
 done
 (cd "$folder/mnt" && exec "$@") &
@@ -42,10 +59,5 @@ command=$!
 echo "$command" >"$folder/command.pid"
 wait "$command"
 status=$?
-# The server may still be stopped: it goes first, then the mount without waiting on it.
-server=$(cat "$folder/sshd.pid")
-kill -9 "$sshfs" 2>/dev/null
-umount -l "$folder/mnt" 2>/dev/null
-kill -CONT "$server" 2>/dev/null
-kill -9 "$server" 2>/dev/null
+command=
 exit "$status"
