@@ -161,11 +161,17 @@ TEST_F(PictureMemoryTest, PictureDecodedAheadIsReadyForItsFirstPaintingAndLetGoA
 }
 
 #ifdef __linux__
-// A sanitizer's shadow memory comes on top of every block: an eighth of it for AddressSanitizer.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's shadow memory comes on top of every block: an eighth of it for AddressSanitizer,
+// several times it for ThreadSanitizer, under which nothing is measured.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr double kShadowFactor = 1.15;
 #else
 constexpr double kShadowFactor = 1.0;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
 #endif
 
 // The most memory this process has held so far (its peak resident set), in bytes.
@@ -228,6 +234,7 @@ class LargePictureMemoryTest : public ::testing::TestWithParam<LargePicture> {};
 // 36 megapixels, under the size limits: taken, the picture costs at most about twice its
 // decoded size at its peak, the file's bytes included.
 TEST_P(LargePictureMemoryTest, AcceptedPicturePeaksAtAboutTwiceItsDecodedSize) {
+  if (!kMemoryMeasured) GTEST_SKIP() << "ThreadSanitizer's shadow memory outweighs the pictures";
   if (std::system("command -v convert >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "ImageMagick's convert is not installed";
   }
