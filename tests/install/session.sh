@@ -263,6 +263,8 @@ for box_tool in $box_tools; do
     rm "$control/broken"
     sleep 0.5
     xdotool windowfocus "$box" key --clearmodifiers Return
+    # The box carries the menu's title too: wait for the new start before looking for a window.
+    wait_for 300 started_at_least 4 || fail "$case_name: the menu was not started after Try again"
     wait_for 300 menu_window || fail "$case_name: no menu window after Try again"
     [ "$(starts)" = 4 ] || fail "$case_name: $(starts) starts after Try again, expected 4"
   else

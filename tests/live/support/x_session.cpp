@@ -228,6 +228,11 @@ std::vector<std::string> XSession::ChildEnvironment() const {
   environment.push_back("XDG_CACHE_HOME=" + folder_ + "/cache");
   environment.push_back("XDG_DATA_HOME=" + folder_ + "/data");
   environment.push_back("XDG_STATE_HOME=" + folder_ + "/state");
+  // Without a bus address, a program using D-Bus starts a bus through dbus-launch (dbus-x11),
+  // which outlives the test once its process group is ended: point it at a socket that is not
+  // there instead, so the connection fails at once and nothing is left running.
+  if (getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder_ + "/no-session-bus");
   return environment;
 }
 
