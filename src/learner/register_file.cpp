@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 
 namespace vonkel::learner {
 
@@ -29,7 +32,9 @@ int OpenPath(const std::string& path, int flags) {
 bool RegisterFile::Open(const std::string& path, Access access) {
   if (descriptor_ >= 0) Close();
   // O_NONBLOCK: a pipe or device at the path must not hang the open; it is refused below.
-  const int flags = O_CLOEXEC | O_NONBLOCK;
+  // O_NOFOLLOW: a link planted in the shared folder must not lead our writes (or root's reads)
+  // to another file.
+  const int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   int descriptor = -1;
   bool created = false;
   switch (access) {
@@ -50,6 +55,10 @@ bool RegisterFile::Open(const std::string& path, Access access) {
         if (descriptor < 0 && errno == EEXIST) descriptor = OpenPath(path, flags | O_RDWR);
       }
       break;
+    case Access::kCreateNew:
+      descriptor = OpenPath(path, flags | O_RDWR | O_CREAT | O_EXCL);
+      created = descriptor >= 0;
+      break;
   }
   if (descriptor < 0) {
     last_error_ = errno;
@@ -62,6 +71,8 @@ bool RegisterFile::Open(const std::string& path, Access access) {
     error = errno;
   } else if (!S_ISREG(status.st_mode)) {
     error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  } else if (status.st_nlink != 1) {
+    error = EMLINK;  // a second name for another file, perhaps one the planter cannot write
   }
   if (error != 0) {
     last_error_ = error;
@@ -166,6 +177,31 @@ bool RegisterFile::Close() {
   written_ = false;
   locked_ = false;  // closing released it
   return ok;
+}
+
+int RemoveRegisterEntry(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameRegisterEntry(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string ThisMachineName() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  std::string boot;
+  std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+  return std::string(host) + (boot.empty() ? "" : "/" + boot);
+}
+
+long ThisProcessId() {
+  return static_cast<long>(::getpid());
+}
+
+bool ProcessIsGone(long id) {
+  if (id <= 0) return false;
+  return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace vonkel::learner

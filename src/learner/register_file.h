@@ -15,6 +15,7 @@ class RegisterFile {
     kReadOnly,         // for looking at the register without any chance of changing it
     kReadWrite,        // an existing file only
     kReadWriteCreate,  // an existing file, or a new empty one
+    kCreateNew,        // a new file only, made atomically (also on file servers): the lock file
   };
 
   RegisterFile() = default;
@@ -28,9 +29,10 @@ class RegisterFile {
     kExclusive,  // a read-modify-write: no other reader or writer of ours meanwhile
   };
 
-  // False when the path cannot be opened as asked or does not name an ordinary file. Never
-  // waits for a device or a pipe. A file this call creates is made readable and writable by
-  // every account, as the register is shared by all users of the machine.
+  // False when the path cannot be opened as asked or does not name an ordinary file with one
+  // link. Never follows a link at the path (ELOOP) and never waits for a device or a pipe; a
+  // hard link to another file gives EMLINK. A file this call creates is made readable and
+  // writable by every account, as the register is shared by all users of the machine.
   bool Open(const std::string& path, Access access);
 
   // Waits until the lock is held; it is released by Close. False when the system refuses it.
@@ -65,5 +67,17 @@ class RegisterFile {
   bool locked_ = false;  // only Windows must unlock before closing
   int last_error_ = 0;
 };
+
+// The few calls on names in the register's folder that the lock file needs; each returns 0 or
+// the system's error number. Neither follows a link.
+int RemoveRegisterEntry(const std::string& path);
+int RenameRegisterEntry(const std::string& from, const std::string& to);
+
+// This computer, as a lock file names it: its host name and an identity of this boot, so that
+// a lock left by a process of an earlier boot is seen as stale.
+std::string ThisMachineName();
+long ThisProcessId();
+// True only when no process `id` runs on this computer now.
+bool ProcessIsGone(long id);
 
 }  // namespace vonkel::learner

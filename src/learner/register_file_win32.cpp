@@ -83,8 +83,12 @@ namespace {
 HANDLE OpenHandle(const std::string& path, DWORD desired, DWORD disposition,
                   SECURITY_ATTRIBUTES* security) {
   // Reads and writes stay shared: the package's other programs use the register meanwhile.
-  return ::CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, security,
-                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link planted at the name is opened itself, and refused
+  // below, never followed to its target. FILE_SHARE_DELETE lets another computer remove a lock
+  // file this one is reading.
+  return ::CreateFileA(path.c_str(), desired,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, security,
+                       disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 // A new register: the system, administrators and its creator keep full control, and every
@@ -115,7 +119,8 @@ constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
 bool RegisterFile::Open(const std::string& path, Access access) {
   if (descriptor_ >= 0) Close();
   const DWORD desired = access == Access::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  HANDLE handle = OpenHandle(path, desired, OPEN_EXISTING, nullptr);
+  HANDLE handle = access == Access::kCreateNew ? CreateShared(path, desired)
+                                               : OpenHandle(path, desired, OPEN_EXISTING, nullptr);
   if (handle == INVALID_HANDLE_VALUE && access == Access::kReadWriteCreate &&
       ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     // CREATE_NEW, never CREATE_ALWAYS: a file another program created a moment ago is kept
@@ -134,11 +139,23 @@ bool RegisterFile::Open(const std::string& path, Access access) {
     last_error_ = error == ERROR_ACCESS_DENIED && is_folder ? EISDIR : ErrnoOf(error);
     return false;
   }
-  // A device (NUL, CON, a pipe) at the path is no register.
+  // A device (NUL, CON, a pipe) at the path is no register; nor is a link or a second name.
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
     last_error_ = EINVAL;
     return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(handle, &information)) {
+    int refused = 0;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) refused = ELOOP;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) refused = EISDIR;
+    if (information.nNumberOfLinks > 1) refused = EMLINK;
+    if (refused != 0) {
+      ::CloseHandle(handle);
+      last_error_ = refused;
+      return false;
+    }
   }
   const int descriptor = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
                                            access == Access::kReadOnly ? _O_RDONLY : 0);
@@ -256,6 +273,38 @@ bool RegisterFile::Close() {
   descriptor_ = -1;
   written_ = false;
   return ok;
+}
+
+int RemoveRegisterEntry(const std::string& path) {
+  return ::DeleteFileA(path.c_str()) ? 0 : ErrnoOf(::GetLastError());
+}
+
+int RenameRegisterEntry(const std::string& from, const std::string& to) {
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
+             ? 0
+             : ErrnoOf(::GetLastError());
+}
+
+std::string ThisMachineName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!::GetComputerNameA(name, &size)) return {};
+  // A process number reused after a restart reads as live: such a lock waits for the
+  // unchanged-for-a-while rule instead.
+  return name;
+}
+
+long ThisProcessId() {
+  return static_cast<long>(::GetCurrentProcessId());
+}
+
+bool ProcessIsGone(long id) {
+  if (id <= 0) return false;
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
 }
 
 }  // namespace vonkel::learner

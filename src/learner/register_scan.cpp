@@ -32,6 +32,7 @@ ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit) {
     if (got == 0) {
       outcome.end = filled == 0 ? ScanEnd::kComplete : ScanEnd::kIncompleteRecord;
       outcome.offset = buffer_offset;
+      outcome.length = buffer_offset + filled;
       return outcome;
     }
     filled += static_cast<std::size_t>(got);

@@ -23,6 +23,9 @@ struct ScanOutcome {
   std::uint64_t offset = 0;
   // Whole records visited (including the one that stopped the scan).
   std::uint64_t records = 0;
+  // Bytes found in the file, read up to its end: on a network mount the length the system
+  // reports can lag behind what another computer appended, the data read cannot.
+  std::uint64_t length = 0;
 };
 
 // Called with each whole record, where it lies in the read buffer (valid only during the call),

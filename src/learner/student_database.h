@@ -21,6 +21,27 @@ inline constexpr std::string_view kRegisterFileName = "gr01_students.dat";
 // The register file in the documents folder, matched without regard to letter case.
 std::string RegisterPath();
 
+// What an operation on a register came to, for callers that report problems.
+struct RegisterAnswer {
+  std::uint16_t number = kNoStudentNumber;
+  bool ok = false;      // the register was read (and for a change written and read back) whole
+  int error = 0;        // the system's error number when not ok, 0 for a damaged register
+  std::string problem;  // the step that failed, for the administrator
+};
+
+// The operations below on the register at `path`. A change is made only while holding the lock
+// file beside the register (see register_lock.h) and the byte-range lock our programs have
+// always taken; an appended record is flushed and read back before it counts as written.
+RegisterAnswer LookUpStudent(const std::string& path, std::string_view name,
+                             std::string_view secondkey, std::string_view thirdkey);
+RegisterAnswer RecordResultAt(const std::string& path, int activity, int column,
+                              std::string_view name, std::string_view secondkey,
+                              std::string_view thirdkey);
+// What the name screen does for a name: the learner's number when registered, otherwise a fresh
+// record (a result in activity 1, column 1) appended in the same locked step, so that two
+// computers registering one new name at once make one record.
+RegisterAnswer RegisterLearnerAt(const std::string& path, std::string_view name);
+
 // The StudentNumber of the last record whose three keys equal the given ones, or
 // kNoStudentNumber when none does, when there is no file or on any file error. An incomplete
 // record at the end of the file (a failed append of an older program) is passed over. Opens

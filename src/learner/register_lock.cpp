@@ -1,0 +1,186 @@
+#include "learner/register_lock.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "learner/register_file.h"
+
+namespace vonkel::learner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A read that took longer than this means the server stalled: the holder may have been held up
+// the same way, so the time does not count towards staleness.
+constexpr auto kPromptRead = std::chrono::milliseconds(1000);
+// Unlinking a file another SMB client has open fails (EBUSY) for as long as it is open.
+constexpr auto kReleasePatience = std::chrono::milliseconds(2000);
+constexpr std::size_t kMaxLockText = 512;
+
+std::string FieldOf(const std::string& text, const std::string& name) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with(name + " ")) return line.substr(name.size() + 1);
+  }
+  return {};
+}
+
+std::uint64_t RandomNumber() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return random();
+}
+
+void PauseBriefly(int attempt) {
+  // Short at first, as a holder keeps the lock for milliseconds; random so that waiters spread.
+  const int ceiling = attempt < 10 ? 4 : 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1 + RandomNumber() % ceiling));
+}
+
+}  // namespace
+
+RegisterLock::RegisterLock(const std::string& register_path) : path_(PathFor(register_path)) {}
+
+RegisterLock::~RegisterLock() {
+  Release();
+}
+
+std::string RegisterLock::PathFor(const std::string& register_path) {
+  return register_path + ".lock";
+}
+
+bool RegisterLock::TryCreate() {
+  RegisterFile file;
+  if (!file.Open(path_, RegisterFile::Access::kCreateNew)) {
+    last_error_ = file.last_error();
+    return false;
+  }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::ostringstream text;
+  text << "vonkel register lock\nhost " << ThisMachineName() << "\nprocess " << ThisProcessId()
+       << "\ntime " << std::chrono::duration_cast<std::chrono::seconds>(now).count() << "\nid "
+       << std::hex << RandomNumber() << "\n";
+  token_ = text.str();
+  const std::string& bytes = token_;
+  // Written and closed at once: another SMB client could not remove it while it is open.
+  const bool written =
+      file.WriteAt(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  const bool closed = file.Close();
+  if (!written || !closed) {
+    last_error_ = file.last_error();
+    if (last_error_ == ENOSPC) {
+      // The name alone is the lock: a full disk must still let a known learner's result be
+      // counted in place. Without a holder's text, others can break it only when it stays.
+      token_.clear();
+      held_ = true;
+      return true;
+    }
+    RemoveRegisterEntry(path_);
+    return false;
+  }
+  held_ = true;
+  return true;
+}
+
+bool RegisterLock::ReadLock(std::string& text) {
+  RegisterFile file;
+  if (!file.Open(path_, RegisterFile::Access::kReadOnly)) {
+    last_error_ = file.last_error();
+    return false;
+  }
+  std::array<std::uint8_t, kMaxLockText> buffer{};
+  const std::int64_t got = file.ReadAt(0, buffer);
+  if (got < 0) {
+    last_error_ = file.last_error();
+    return false;
+  }
+  text.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(got));
+  return true;
+}
+
+bool RegisterLock::ProvablyStale(const std::string& text) const {
+  if (FieldOf(text, "host") != ThisMachineName()) return false;
+  const std::string process = FieldOf(text, "process");
+  if (process.empty()) return false;
+  try {
+    return ProcessIsGone(std::stol(process));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool RegisterLock::Break(const std::string& stale_text) {
+  // Moved aside first, so that of two processes breaking it only one succeeds; what was moved
+  // is checked to be the stale lock, not a fresh one made in between.
+  const std::string aside = path_ + ".stale-" + std::to_string(ThisProcessId()) + "-" +
+                            std::to_string(RandomNumber() % 1000000);
+  if (RenameRegisterEntry(path_, aside) != 0) return false;
+  RegisterLock moved(aside);
+  std::string text;
+  const bool read = moved.ReadLock(text);
+  if (read && text != stale_text) {
+    RenameRegisterEntry(aside, path_);
+    return false;
+  }
+  RemoveRegisterEntry(aside);
+  return true;
+}
+
+RegisterLock::State RegisterLock::Take(std::chrono::milliseconds patience) {
+  if (held_) return State::kHeld;
+  const Clock::time_point give_up = Clock::now() + patience;
+  std::string seen;  // the holder's text, and how long it stayed so while reads were prompt
+  Clock::duration unchanged{};
+  Clock::time_point last_look = Clock::now();
+  for (int attempt = 0;; ++attempt) {
+    if (TryCreate()) return State::kHeld;
+    if (last_error_ != EEXIST) return State::kRefused;
+
+    const Clock::time_point before = Clock::now();
+    std::string text;
+    const bool read = ReadLock(text);
+    const Clock::time_point after = Clock::now();
+    if (!read && last_error_ != ENOENT) {
+      // A link, a pipe or a second name planted as the lock: never ours to use or to remove.
+      if (last_error_ == ELOOP || last_error_ == EINVAL || last_error_ == EMLINK ||
+          last_error_ == EISDIR || last_error_ == EACCES) {
+        return State::kRefused;
+      }
+    }
+    if (read) {
+      other_holder_ = text;
+      if (text == seen && after - before < kPromptRead) {
+        unchanged += after - last_look;
+      } else {
+        unchanged = {};
+        seen = text;
+      }
+      last_look = after;
+      if (ProvablyStale(text) || unchanged >= kStaleAfter) {
+        if (Break(text)) continue;
+      }
+    }
+    if (Clock::now() >= give_up) return State::kBusy;
+    PauseBriefly(attempt);
+  }
+}
+
+void RegisterLock::Release() {
+  if (!held_) return;
+  held_ = false;
+  std::string text;
+  if (!token_.empty() && (!ReadLock(text) || text != token_)) return;  // broken as stale
+  const Clock::time_point give_up = Clock::now() + kReleasePatience;
+  for (int attempt = 0;; ++attempt) {
+    const int error = RemoveRegisterEntry(path_);
+    if (error != EBUSY && error != EACCES && error != EPERM) return;
+    if (error != EBUSY || Clock::now() >= give_up) return;
+    PauseBriefly(attempt);
+  }
+}
+
+}  // namespace vonkel::learner
