@@ -79,6 +79,10 @@ bool RegisterFile::Open(const std::string& path, Access access) {
     ::close(descriptor);
     return false;
   }
+  // A network mount's client may hold an old length for a second or more, and would end reads
+  // there: ask the server for the length now, so that what another computer appended is read.
+  struct statx fresh {};
+  ::statx(descriptor, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &fresh);
   // Every account adds learners to the one register, whatever the creator's umask. A file
   // system without modes refuses this, and then has no modes to stop anyone either.
   if (created) ::fchmod(descriptor, 0666);

@@ -20,6 +20,7 @@ constexpr auto kPromptRead = std::chrono::milliseconds(1000);
 // Unlinking a file another SMB client has open fails (EBUSY) for as long as it is open.
 constexpr auto kReleasePatience = std::chrono::milliseconds(2000);
 constexpr std::size_t kMaxLockText = 512;
+constexpr auto kLookEvery = std::chrono::milliseconds(500);
 
 std::string FieldOf(const std::string& text, const std::string& name) {
   std::istringstream lines(text);
@@ -60,16 +61,16 @@ bool RegisterLock::TryCreate() {
     return false;
   }
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::ostringstream text;
-  text << "vonkel register lock\nhost " << ThisMachineName() << "\nprocess " << ThisProcessId()
-       << "\ntime " << std::chrono::duration_cast<std::chrono::seconds>(now).count() << "\nid "
-       << std::hex << RandomNumber() << "\n";
-  token_ = text.str();
+  std::ostringstream holder;
+  holder << "vonkel register lock\nhost " << ThisMachineName() << "\nprocess " << ThisProcessId()
+         << "\ntime " << std::chrono::duration_cast<std::chrono::seconds>(now).count() << "\nid "
+         << std::hex << RandomNumber() << "\n";
+  token_ = holder.str();
   const std::string& bytes = token_;
   // Written and closed at once: another SMB client could not remove it while it is open.
   const bool written =
       file.WriteAt(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  const bool closed = file.Close();
+  const bool closed = written && file.Flush() && file.Close();
   if (!written || !closed) {
     last_error_ = file.last_error();
     if (last_error_ == ENOSPC) {
@@ -83,6 +84,12 @@ bool RegisterLock::TryCreate() {
     return false;
   }
   held_ = true;
+  // Some clients pass the text on to the server only after close has returned: wait until it
+  // reads back, so that our release (and others' staleness checks) see what we wrote.
+  std::string text;
+  for (int attempt = 0; attempt < 200 && !(ReadLock(text) && text == token_); ++attempt) {
+    PauseBriefly(attempt);
+  }
   return true;
 }
 
@@ -107,7 +114,9 @@ bool RegisterLock::ProvablyStale(const std::string& text) const {
   const std::string process = FieldOf(text, "process");
   if (process.empty()) return false;
   try {
-    return ProcessIsGone(std::stol(process));
+    const long id = std::stol(process);
+    // Our own process holds no lock while it waits for one: a lock naming it was left behind.
+    return id == ThisProcessId() || ProcessIsGone(id);
   } catch (const std::exception&) {
     return false;
   }
@@ -133,36 +142,44 @@ bool RegisterLock::Break(const std::string& stale_text) {
 RegisterLock::State RegisterLock::Take(std::chrono::milliseconds patience) {
   if (held_) return State::kHeld;
   const Clock::time_point give_up = Clock::now() + patience;
+  int unexplained_refusals = 0;
   std::string seen;  // the holder's text, and how long it stayed so while reads were prompt
   Clock::duration unchanged{};
   Clock::time_point last_look = Clock::now();
   for (int attempt = 0;; ++attempt) {
     if (TryCreate()) return State::kHeld;
-    if (last_error_ != EEXIST) return State::kRefused;
+    // SMB answers a create that meets a file being opened or removed by another client with a
+    // sharing violation, which reaches us as EIO or EBUSY: the lock is busy, not refused.
+    // SFTP has no "exists" answer: sshfs reports a create that meets an existing file as EPERM.
+    const bool contended = last_error_ == EIO || last_error_ == EBUSY || last_error_ == EAGAIN ||
+                           (last_error_ == EPERM && ++unexplained_refusals < 200);
+    if (last_error_ != EEXIST && !contended) return State::kRefused;
 
-    const Clock::time_point before = Clock::now();
-    std::string text;
-    const bool read = ReadLock(text);
-    const Clock::time_point after = Clock::now();
-    if (!read && last_error_ != ENOENT) {
+    // The holder's text is looked at only now and then: on SMB, opening a file that its holder
+    // is removing waits for the removal, so frequent looks would slow every registration.
+    if (Clock::now() - last_look >= kLookEvery) {
+      const Clock::time_point before = Clock::now();
+      std::string text;
+      const bool read = ReadLock(text);
+      const Clock::time_point after = Clock::now();
       // A link, a pipe or a second name planted as the lock: never ours to use or to remove.
-      if (last_error_ == ELOOP || last_error_ == EINVAL || last_error_ == EMLINK ||
-          last_error_ == EISDIR || last_error_ == EACCES) {
+      if (!read && (last_error_ == ELOOP || last_error_ == EINVAL || last_error_ == EMLINK ||
+                    last_error_ == EISDIR || last_error_ == EACCES)) {
         return State::kRefused;
       }
-    }
-    if (read) {
-      other_holder_ = text;
-      if (text == seen && after - before < kPromptRead) {
-        unchanged += after - last_look;
-      } else {
-        unchanged = {};
-        seen = text;
+      if (read) {
+        other_holder_ = text;
+        if (text == seen && after - before < kPromptRead) {
+          unchanged += after - last_look;
+        } else {
+          unchanged = {};
+          seen = text;
+        }
+        if (ProvablyStale(text) || unchanged >= kStaleAfter) {
+          if (Break(text)) continue;
+        }
       }
       last_look = after;
-      if (ProvablyStale(text) || unchanged >= kStaleAfter) {
-        if (Break(text)) continue;
-      }
     }
     if (Clock::now() >= give_up) return State::kBusy;
     PauseBriefly(attempt);
@@ -172,9 +189,18 @@ RegisterLock::State RegisterLock::Take(std::chrono::milliseconds patience) {
 void RegisterLock::Release() {
   if (!held_) return;
   held_ = false;
-  std::string text;
-  if (!token_.empty() && (!ReadLock(text) || text != token_)) return;  // broken as stale
   const Clock::time_point give_up = Clock::now() + kReleasePatience;
+  if (!token_.empty()) {
+    std::string text;
+    for (int attempt = 0;; ++attempt) {
+      if (ReadLock(text) && text == token_) break;
+      // Broken as stale and taken by another: theirs now. An empty or other text may also be
+      // ours not yet passed on to the server, or an old copy a client still shows: look again
+      // for a moment.
+      if ((!text.empty() && attempt >= 20) || Clock::now() >= give_up) return;
+      PauseBriefly(attempt);
+    }
+  }
   for (int attempt = 0;; ++attempt) {
     const int error = RemoveRegisterEntry(path_);
     if (error != EBUSY && error != EACCES && error != EPERM) return;

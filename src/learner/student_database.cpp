@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "learner/documents_folder.h"
@@ -27,6 +28,20 @@ RegisterAnswer Failed(int error, std::string problem) {
 
 RegisterAnswer FileFailure(const RegisterFile& file, const char* step) {
   return Failed(file.last_error(), step);
+}
+
+bool VisibleThroughFreshOpen(const std::string& path, std::uint64_t offset,
+                             const StudentRecord::Bytes& expected) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    RegisterFile file;
+    StudentRecord::Bytes back{};
+    if (file.Open(path, RegisterFile::Access::kReadOnly) &&
+        file.ReadAt(offset, back) == static_cast<std::int64_t>(back.size()) && back == expected) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? 2 : 30));
+  }
+  return false;
 }
 
 // What the name screen and a result count share: under both locks, find the matching records,
@@ -113,6 +128,11 @@ RegisterAnswer Update(const std::string& path, int activity, int column, std::st
     }
   }
   if (!file.Close()) return FileFailure(file, "close");
+  // Before the lock goes, the record must be where the next holder (another computer) reads:
+  // some clients pass writes on to the server only after close, so look through a fresh open.
+  if (appended && !VisibleThroughFreshOpen(path, append_at, appended->bytes())) {
+    return Failed(EIO, "the appended record did not reach the register");
+  }
   answer.ok = true;
   return answer;
 }

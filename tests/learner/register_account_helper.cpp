@@ -1,6 +1,7 @@
-// Runs one register operation as whichever account starts it, for the test in which two real
-// accounts share a register: "record ACTIVITY COLUMN NAME" or "find NAME". Prints the answer;
-// exits with 1 when it is 65535 and with 2 for bad arguments.
+// Runs register operations as whichever account starts it, for the tests in which real accounts
+// share a register: "record ACTIVITY COLUMN NAME" or "find NAME" print the answer and exit with
+// 1 when it is 65535; "register-many PREFIX COUNT" registers PREFIX0 .. PREFIX<COUNT-1> as the
+// name screen does and prints how many calls failed. Exits with 2 for bad arguments.
 
 #include <iostream>
 #include <memory>
@@ -16,6 +17,19 @@ int main(int argc, char** argv) {
   if (operation == "record" && argc == 5) {
     answer = vonkel::learner::RecordStudentResult(std::stoi(argv[2]), std::stoi(argv[3]), argv[4],
                                                   "", "");
+  } else if (operation == "register-many" && argc == 4) {
+    const std::string path = vonkel::learner::RegisterPath();
+    const int count = std::stoi(argv[3]);
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+      const auto result = vonkel::learner::RegisterLearnerAt(path, argv[2] + std::to_string(i));
+      if (!result.ok) {
+        ++failed;
+        std::cerr << argv[2] << i << ": " << result.problem << ": " << result.error << '\n';
+      }
+    }
+    std::cout << failed << '\n';
+    return failed == 0 ? 0 : 1;
   } else if (operation == "find" && argc == 3) {
     answer = vonkel::learner::FindStudent(argv[2], "", "");
   } else {
