@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/product.h"
+#include "learner/register_keeper.h"
 #include "menu/menu_window.h"
 #include "platform/watched_call.h"
 #include "ui/artwork.h"
@@ -43,6 +44,9 @@ int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceG
     guard.BringForward(kApplicationTitle);
     return 0;
   }
+  // Learners a stalled or refusing register could not take in an earlier run go in now.
+  learner::RegisterKeeper::Shared().Start(learner::RegisterKeeper::DefaultSpoolPath(),
+                                          services.tell_administrator);
   menu::MenuWindow menu_window(app, services, settings);
   app.SetMainForm(&menu_window);
   menu_window.Show();

@@ -2,6 +2,7 @@
 // The platform services the menu works with, handed to it by the program entry (real ones)
 // or by a test (fakes).
 
+#include <functional>
 #include <string>
 
 #include "audio/background_music.h"
@@ -28,6 +29,9 @@ struct Services {
   std::string system_folder{};
   // The utility's file name on this system.
   std::string volume_control_file_name{};
+  // Tells the administrator about a learner register that cannot be written (standard error
+  // and the system log); standard error alone when not set.
+  std::function<void(const std::string&)> tell_administrator{};
 };
 
 }  // namespace vonkel::app

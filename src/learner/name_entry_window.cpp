@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "audio/play_cue.h"
+#include "learner/register_keeper.h"
 #include "learner/student_database.h"
 #include "platform/package_path.h"
 #include "ui/application.h"
@@ -207,10 +208,9 @@ void NameEntryWindow::AcceptName(bool left_hand) {
 
   entered_name = platform::AsciiLower(entered_name);
   menu_.learner_name = entered_name;
-  // A register that cannot be read or written does not keep the child from going on.
-  if (FindStudent(entered_name, "", "") == kNoStudentNumber) {
-    RecordStudentResult(1, 1, entered_name, "", "");
-  }
+  // Off this thread and waited for briefly: a register that stalls, or cannot be written,
+  // does not keep the child from going on; the keeper holds the name until it is written.
+  RegisterKeeper::Shared().Register(entered_name, RegisterKeeper::kNameScreenWait);
   accepted_ = true;
   Close();
 }

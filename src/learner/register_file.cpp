@@ -59,6 +59,11 @@ bool RegisterFile::Open(const std::string& path, Access access) {
       descriptor = OpenPath(path, flags | O_RDWR | O_CREAT | O_EXCL);
       created = descriptor >= 0;
       break;
+    case Access::kCreatePrivate:
+      do {
+        descriptor = ::open(path.c_str(), flags | O_RDWR | O_CREAT | O_EXCL, 0600);
+      } while (descriptor < 0 && errno == EINTR);
+      break;
   }
   if (descriptor < 0) {
     last_error_ = errno;

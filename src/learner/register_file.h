@@ -16,6 +16,7 @@ class RegisterFile {
     kReadWrite,        // an existing file only
     kReadWriteCreate,  // an existing file, or a new empty one
     kCreateNew,        // a new file only, made atomically (also on file servers): the lock file
+    kCreatePrivate,    // a new file only, readable and writable by its owner alone: the spool
   };
 
   RegisterFile() = default;

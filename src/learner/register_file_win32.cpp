@@ -120,7 +120,9 @@ bool RegisterFile::Open(const std::string& path, Access access) {
   if (descriptor_ >= 0) Close();
   const DWORD desired = access == Access::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   HANDLE handle = access == Access::kCreateNew ? CreateShared(path, desired)
-                                               : OpenHandle(path, desired, OPEN_EXISTING, nullptr);
+                  : access == Access::kCreatePrivate
+                      ? OpenHandle(path, desired, CREATE_NEW, nullptr)
+                      : OpenHandle(path, desired, OPEN_EXISTING, nullptr);
   if (handle == INVALID_HANDLE_VALUE && access == Access::kReadWriteCreate &&
       ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     // CREATE_NEW, never CREATE_ALWAYS: a file another program created a moment ago is kept

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "learner/register_keeper.h"
 #include "platform/system_info.h"
 #include "support/fake_system_info.h"
 
@@ -150,7 +151,11 @@ inline void InstallProfile(const fs::path& profile) {
 class RegisterFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { UseProfile(profile_.path()); }
-  void TearDown() override { platform::InstallSystemInfo(nullptr); }
+  void TearDown() override {
+    // A name this test's register refused must not be tried in the next test's.
+    RegisterKeeper::Shared().Forget();
+    platform::InstallSystemInfo(nullptr);
+  }
 
   void UseProfile(const fs::path& profile) { InstallProfile(profile); }
 

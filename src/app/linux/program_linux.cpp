@@ -21,6 +21,7 @@
 #include "platform/posix/posix_volume_control.h"
 #include "platform/posix/private_state_folder.h"
 #include "platform/posix/signal_watcher.h"
+#include "platform/posix/system_log.h"
 #include "platform/sdl/sdl_deferred_audio.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_desktop_guardian.h"
@@ -97,6 +98,10 @@ int Run(platform::X11DesktopGuardian* guardian) {
     services.operating_system_folder = platform::kPosixOperatingSystemFolder;
     services.system_folder = platform::kPosixSystemFolder;
     services.volume_control_file_name = platform::kPosixVolumeControlFileName;
+    services.tell_administrator = [](const std::string& message) {
+      std::fprintf(stderr, "%s\n", message.c_str());
+      platform::WriteSystemLog(message);
+    };
     const int code = RunMenuProgram(app, services, guard, platform::ProgramFileName(), settings);
     // The menu window has undone its changes on its way out.
     if (code == 0 || code == kTeacherExitStatus) record.Clear();
