@@ -12,14 +12,18 @@ constexpr std::size_t kRecordSize = record_layout::kRecordSize;
 constexpr std::size_t kRecordsPerRead = (128u << 10) / kRecordSize;
 }  // namespace
 
-ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit) {
+ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit, std::uint64_t start) {
   // Small registers get a small buffer; the loop copes with any size of at least a record.
   const std::int64_t length = file.Length();
   const std::size_t records_per_read =
-      length < 0 ? kRecordsPerRead
-                 : std::min(kRecordsPerRead, static_cast<std::size_t>(length) / kRecordSize + 1);
+      length < 0 || static_cast<std::uint64_t>(length) < start
+          ? kRecordsPerRead
+          : std::min(
+                kRecordsPerRead,
+                static_cast<std::size_t>(static_cast<std::uint64_t>(length) - start) / kRecordSize +
+                    1);
   std::vector<std::uint8_t> buffer(records_per_read * kRecordSize);
-  std::uint64_t buffer_offset = 0;  // file offset of buffer[0]
+  std::uint64_t buffer_offset = start;  // file offset of buffer[0]
   std::size_t filled = 0;
   ScanOutcome outcome;
   for (;;) {

@@ -34,7 +34,8 @@ using RecordVisitor = std::function<bool(std::uint64_t offset, RecordBytes recor
 
 // Reads the open file in large blocks but hands the records to `visit` one at a time, in file
 // order. An incomplete record at the end is reported only after every whole record was visited.
-ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit);
+// With `start` (a record boundary), the records from there on only.
+ScanOutcome ScanRecords(RegisterFile& file, const RecordVisitor& visit, std::uint64_t start = 0);
 
 // True when the scan read every whole record: an incomplete record at the end (left by a
 // program that failed while appending) hides none of the records before it.

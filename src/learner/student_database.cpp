@@ -7,6 +7,7 @@
 
 #include "learner/documents_folder.h"
 #include "learner/register_file.h"
+#include "learner/register_index.h"
 #include "learner/register_lock.h"
 #include "learner/register_scan.h"
 #include "learner/register_update.h"
@@ -44,6 +45,72 @@ bool VisibleThroughFreshOpen(const std::string& path, std::uint64_t offset,
   return false;
 }
 
+// Appends `record` at `append_at` of a file `length` bytes long, flushes it, reads it back and
+// closes the file; then checks that the record can be read through a fresh open.
+RegisterAnswer Append(RegisterFile& file, const std::string& path, std::uint64_t length,
+                      std::uint64_t append_at, const StudentRecord& record) {
+  RegisterUpdate update(file, length);
+  if (!update.Write(append_at, record.bytes())) return FileFailure(file, "write");
+  if (!update.Commit()) return FileFailure(file, "write");
+  // Read back from the server: a mount that took the write but lost it must not pass.
+  StudentRecord::Bytes back{};
+  if (file.ReadAt(append_at, back) != static_cast<std::int64_t>(back.size()) ||
+      back != record.bytes()) {
+    update.Undo();
+    return Failed(EIO, "the appended record did not read back");
+  }
+  if (!file.Close()) return FileFailure(file, "close");
+  // Before the lock goes, the record must be where the next holder (another computer) reads:
+  // some clients pass writes on to the server only after close, so look through a fresh open.
+  if (!VisibleThroughFreshOpen(path, append_at, record.bytes())) {
+    return Failed(EIO, "the appended record did not reach the register");
+  }
+  RegisterAnswer answer;
+  answer.ok = true;
+  answer.number = StudentNumberOf(record.bytes());
+  return answer;
+}
+
+// The name screen's step with the index: only what was appended since the last registration of
+// this process is read, and the one record the index points to.
+RegisterAnswer RegisterThroughIndex(RegisterFile& file, const std::string& path,
+                                    std::string_view name) {
+  RegisterIndex& index = RegisterIndex::For(path);
+  std::lock_guard guard(index.mutex());
+  for (int pass = 0; pass < 2; ++pass) {
+    const ScanOutcome scan = index.CatchUp(file);
+    if (!ReadEveryWholeRecord(scan)) {
+      index.Clear();
+      return FileFailure(file, "read");
+    }
+    if (const std::optional<std::uint64_t> at = index.LastOffsetOf(name)) {
+      StudentRecord::Bytes bytes{};
+      if (file.ReadAt(*at, bytes) == static_cast<std::int64_t>(bytes.size()) &&
+          KeysMatch(bytes, name, "", "")) {
+        RegisterAnswer found;
+        found.ok = file.Close();
+        if (!found.ok) return FileFailure(file, "close");
+        found.number = StudentNumberOf(bytes);
+        return found;
+      }
+      index.Clear();  // the record changed under the index: read the file whole once
+      continue;
+    }
+    const auto number =
+        static_cast<std::uint16_t>(index.last_number() ? *index.last_number() + 1 : 1);
+    const StudentRecord fresh = StudentRecord::Fresh(number, name, "", "", 1, 1);
+    const std::uint64_t append_at = index.end();
+    RegisterAnswer answer = Append(file, path, scan.length, append_at, fresh);
+    if (answer.ok) {
+      index.Add(append_at, fresh.bytes());
+    } else {
+      index.Clear();
+    }
+    return answer;
+  }
+  return Failed(EIO, "the register changed while it was read");
+}
+
 // What the name screen and a result count share: under both locks, find the matching records,
 // count the result in them (when `count` is set) or append a fresh record when none matches.
 RegisterAnswer Update(const std::string& path, int activity, int column, std::string_view name,
@@ -69,26 +136,25 @@ RegisterAnswer Update(const std::string& path, int activity, int column, std::st
   if (!file.Open(path, RegisterFile::Access::kReadWriteCreate)) return FileFailure(file, "open");
   // Exclusive from the first read to the last write, for our programs that know only this lock.
   if (!file.Take(RegisterFile::Lock::kExclusive)) return FileFailure(file, "lock");
+  if (!count) return RegisterThroughIndex(file, path, name);
 
   std::optional<std::uint16_t> last_number;
-  std::uint16_t last_match_number = kNoStudentNumber;
   std::vector<std::uint64_t> matches;
   const ScanOutcome scan = ScanRecords(file, [&](std::uint64_t offset, RecordBytes record) {
     last_number = StudentNumberOf(record);
-    if (KeysMatch(record, name, secondkey, thirdkey)) {
-      matches.push_back(offset);
-      last_match_number = *last_number;
-    }
+    if (KeysMatch(record, name, secondkey, thirdkey)) matches.push_back(offset);
     return true;
   });
   if (!ReadEveryWholeRecord(scan)) return FileFailure(file, "read");
-  if (!count && !matches.empty()) {
-    RegisterAnswer found;
-    found.ok = file.Close();
-    found.number = found.ok ? last_match_number : kNoStudentNumber;
-    return found;
-  }
   const std::uint64_t length = scan.length;
+  if (matches.empty()) {
+    // The 16-bit number wraps from 65535 to 0. Right after the last whole record: an
+    // incomplete record left there by a failed append holds nothing any program can read, and
+    // the new record covers it whole.
+    const auto number = static_cast<std::uint16_t>(last_number ? *last_number + 1 : 1);
+    return Append(file, path, length, length / kRecordSize * kRecordSize,
+                  StudentRecord::Fresh(number, name, secondkey, thirdkey, activity, column));
+  }
 
   // Every change is undone when any write fails, so a failure leaves the file as it was.
   RegisterUpdate update(file, length);
@@ -102,38 +168,11 @@ RegisterAnswer Update(const std::string& path, int activity, int column, std::st
     record.CountResult(activity, column);
     if (!update.Write(offset, record.bytes())) return FileFailure(file, "write");
   }
-
-  RegisterAnswer answer;
-  answer.number = last_number.value_or(kNoStudentNumber);
-  std::optional<StudentRecord> appended;
-  std::uint64_t append_at = 0;
-  if (matches.empty()) {
-    // The 16-bit number wraps from 65535 to 0.
-    const auto number = static_cast<std::uint16_t>(last_number ? *last_number + 1 : 1);
-    appended = StudentRecord::Fresh(number, name, secondkey, thirdkey, activity, column);
-    // Right after the last whole record: an incomplete record left there by a failed append
-    // holds nothing any program can read, and the new record covers it whole.
-    append_at = length / kRecordSize * kRecordSize;
-    if (!update.Write(append_at, appended->bytes())) return FileFailure(file, "write");
-    answer.number = number;
-  }
   if (!update.Commit()) return FileFailure(file, "write");
-  if (appended) {
-    // Read back from the server: a mount that took the write but lost it must not pass.
-    StudentRecord::Bytes back{};
-    if (file.ReadAt(append_at, back) != static_cast<std::int64_t>(back.size()) ||
-        back != appended->bytes()) {
-      update.Undo();
-      return Failed(EIO, "the appended record did not read back");
-    }
-  }
   if (!file.Close()) return FileFailure(file, "close");
-  // Before the lock goes, the record must be where the next holder (another computer) reads:
-  // some clients pass writes on to the server only after close, so look through a fresh open.
-  if (appended && !VisibleThroughFreshOpen(path, append_at, appended->bytes())) {
-    return Failed(EIO, "the appended record did not reach the register");
-  }
+  RegisterAnswer answer;
   answer.ok = true;
+  answer.number = last_number.value_or(kNoStudentNumber);
   return answer;
 }
 
