@@ -30,7 +30,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-app
   xwayland weston mutter kwin-wayland cage grim
   # A package share that stops answering: sshfs to an sshd of the test's own; namespaces,
   # mounts and the test's own accounts.
-  sshfs openssh-server openssh-client iproute2 util-linux passwd fuse3)
+  sshfs openssh-server openssh-client iproute2 util-linux passwd fuse3
+  # The register on a lab's file server: also Samba mounted through smbnetfs.
+  samba smbnetfs bc)
 # The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine, packed
 # into a zip and an installer.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip nsis)

@@ -1,14 +1,12 @@
 #include "learner/documents_folder.h"
 
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <utility>
 
+#include "learner/register_file.h"
 #include "platform/package_path.h"
 
 namespace vonkel::learner {
-namespace fs = std::filesystem;
 
 namespace {
 constexpr std::string_view kProfileKey = "allusersprofile=";
@@ -39,8 +37,7 @@ std::string GetDocumentsFolder(const platform::SystemInfo& system) {
   if (!configured.empty()) {
     configured = platform::WithTrailingSeparator(configured);
     if (!platform::FindPackageEntry(configured, platform::EntryKind::kFolder)) {
-      std::error_code error;
-      fs::create_directory(configured, error);
+      MakeSharedFolder(configured);
     }
     return configured;
   }
@@ -60,10 +57,9 @@ std::string GetDocumentsFolder(const platform::SystemInfo& system) {
   const std::string documents =
       platform::WithTrailingSeparator(candidate) + "documents" + platform::kPathSeparator;
   if (!platform::FindPackageEntry(documents, platform::EntryKind::kFolder)) {
-    std::error_code error;
-    // One level only: the profile folder itself must already exist.
-    const std::string target = platform::ResolveCase(documents);
-    if (!fs::create_directory(target, error) || error) {
+    // One level only: the profile folder itself must already exist. Made for every account,
+    // whatever the umask of the first one to start the menu.
+    if (!MakeSharedFolder(platform::ResolveCase(documents))) {
       return platform::WithTrailingSeparator(system.CurrentDirectory());
     }
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace vonkel::learner {
@@ -186,6 +187,37 @@ bool RegisterFile::Close() {
   written_ = false;
   locked_ = false;  // closing released it
   return ok;
+}
+
+bool MakeSharedFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string made = folder + ".new-" + std::to_string(::getpid());
+  ::rmdir(made.c_str());
+  if (::mkdir(made.c_str(), 0700) != 0) return false;
+  // chmod, not the mode of mkdir: the umask would take the bits for the other accounts away.
+  if (::chmod(made.c_str(), 01777) != 0 || ::rename(made.c_str(), folder.c_str()) != 0) {
+    ::rmdir(made.c_str());  // another process's folder came first, or this one cannot be
+  }
+  struct stat status {};
+  return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string SharedFolderProblem(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0)
+    return std::string("it cannot be found: ") + std::strerror(errno);
+  if (!S_ISDIR(status.st_mode)) return "it is not a folder";
+  if ((status.st_mode & S_IWOTH) != 0 && (status.st_mode & S_IXOTH) != 0) return {};
+  if ((status.st_mode & S_ISGID) != 0 && (status.st_mode & S_IWGRP) != 0 &&
+      (status.st_mode & S_IXGRP) != 0) {
+    return {};
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+  return std::string("its mode is ") + mode +
+         ": other accounts cannot add files to it (1777, or 2775 with a group of every "
+         "account, is needed)";
 }
 
 int RemoveRegisterEntry(const std::string& path) {

@@ -74,6 +74,17 @@ class RegisterFile {
 int RemoveRegisterEntry(const std::string& path);
 int RenameRegisterEntry(const std::string& from, const std::string& to);
 
+// Makes the folder for data every account shares (the documents folder): writable by all with
+// the sticky bit on POSIX systems, whatever the umask, and with an access list that lets every
+// signed-in account change files on Windows. It appears whole or not at all: it is made under
+// another name and then renamed. True when a folder is at `path` afterwards, also one made by
+// another process meanwhile.
+bool MakeSharedFolder(const std::string& path);
+
+// Empty when every account can make and write files in the folder (writable by all, or by its
+// group with the set-group-ID bit: the group-based alternative); otherwise why not.
+std::string SharedFolderProblem(const std::string& path);
+
 // This computer, as a lock file names it: its host name and an identity of this boot, so that
 // a lock left by a process of an earlier boot is seen as stale.
 std::string ThisMachineName();

@@ -277,6 +277,31 @@ bool RegisterFile::Close() {
   return ok;
 }
 
+bool MakeSharedFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  // Every signed-in account may add and change files; what it makes inherits the same.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = sizeof security;
+  if (::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;CO)(A;OICI;0x1301bf;;;AU)",
+          SDDL_REVISION_1, &descriptor, nullptr)) {
+    security.lpSecurityDescriptor = descriptor;
+  }
+  ::CreateDirectoryA(folder.c_str(), descriptor != nullptr ? &security : nullptr);
+  if (descriptor != nullptr) ::LocalFree(descriptor);
+  const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string SharedFolderProblem(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return "it cannot be found";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return "it is not a folder";
+  return {};  // its access list is the administrator's to judge
+}
+
 int RemoveRegisterEntry(const std::string& path) {
   return ::DeleteFileA(path.c_str()) ? 0 : ErrnoOf(::GetLastError());
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "learner/documents_folder.h"
 #include "learner/register_file.h"
 #include "learner/student_database.h"
 
@@ -98,6 +99,18 @@ std::string ProblemText(const std::string& path, const RegisterAnswer& answer, s
 }
 
 void Work(RegisterKeeper::State& state) {
+  {
+    // Here, not on the user-interface thread: the folder may lie on a share that stalls.
+    const std::string folder = GetDocumentsFolder();
+    const std::string problem = SharedFolderProblem(folder);
+    std::lock_guard guard(state.mutex);
+    if (!problem.empty()) {
+      Tell(state.report, state.told, "folder",
+           "vonkel: the documents folder " + folder + " is not open to every account (" + problem +
+               "): the learners of the other accounts cannot be registered; an "
+               "administrator can run vonkel-register --check");
+    }
+  }
   std::unique_lock lock(state.mutex);
   for (;;) {
     state.work.wait_for(lock, RegisterKeeper::kRetryEvery,
