@@ -42,6 +42,11 @@ bool RegisterFile::Open(const std::string& path, Access access) {
     case Access::kReadOnly:
       descriptor = OpenPath(path, flags | O_RDONLY);
       break;
+    case Access::kReadUncached:
+      // Reads then need buffers, offsets and lengths aligned to 4096 bytes.
+      descriptor = OpenPath(path, flags | O_RDONLY | O_DIRECT);
+      if (descriptor < 0 && errno == EINVAL) descriptor = OpenPath(path, flags | O_RDONLY);
+      break;
     case Access::kReadWrite:
       descriptor = OpenPath(path, flags | O_RDWR);
       break;

@@ -13,6 +13,8 @@ class RegisterFile {
  public:
   enum class Access {
     kReadOnly,         // for looking at the register without any chance of changing it
+    kReadUncached,     // the same, past the client's cache where the system can (a lock file
+                       // made anew under the same name must not read as the one before)
     kReadWrite,        // an existing file only
     kReadWriteCreate,  // an existing file, or a new empty one
     kCreateNew,        // a new file only, made atomically (also on file servers): the lock file

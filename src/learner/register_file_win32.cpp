@@ -118,7 +118,8 @@ constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
 
 bool RegisterFile::Open(const std::string& path, Access access) {
   if (descriptor_ >= 0) Close();
-  const DWORD desired = access == Access::kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const bool read_only = access == Access::kReadOnly || access == Access::kReadUncached;
+  const DWORD desired = read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   HANDLE handle = access == Access::kCreateNew ? CreateShared(path, desired)
                   : access == Access::kCreatePrivate
                       ? OpenHandle(path, desired, CREATE_NEW, nullptr)
@@ -159,8 +160,8 @@ bool RegisterFile::Open(const std::string& path, Access access) {
       return false;
     }
   }
-  const int descriptor = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
-                                           access == Access::kReadOnly ? _O_RDONLY : 0);
+  const int descriptor =
+      ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), read_only ? _O_RDONLY : 0);
   if (descriptor < 0) {
     last_error_ = errno;
     ::CloseHandle(handle);

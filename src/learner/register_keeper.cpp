@@ -98,19 +98,19 @@ std::string ProblemText(const std::string& path, const RegisterAnswer& answer, s
   return text.str();
 }
 
+// Here, not on the user-interface thread: the folder may lie on a share that stalls.
+void CheckFolder(RegisterKeeper::State& state) {
+  const std::string folder = GetDocumentsFolder();
+  const std::string problem = SharedFolderProblem(folder);
+  if (problem.empty()) return;
+  std::lock_guard guard(state.mutex);
+  Tell(state.report, state.told, "folder " + folder,
+       "vonkel: the documents folder " + folder + " is not open to every account (" + problem +
+           "): the learners of the other accounts cannot be registered; an administrator can "
+           "run vonkel-register --check");
+}
+
 void Work(RegisterKeeper::State& state) {
-  {
-    // Here, not on the user-interface thread: the folder may lie on a share that stalls.
-    const std::string folder = GetDocumentsFolder();
-    const std::string problem = SharedFolderProblem(folder);
-    std::lock_guard guard(state.mutex);
-    if (!problem.empty()) {
-      Tell(state.report, state.told, "folder",
-           "vonkel: the documents folder " + folder + " is not open to every account (" + problem +
-               "): the learners of the other accounts cannot be registered; an "
-               "administrator can run vonkel-register --check");
-    }
-  }
   std::unique_lock lock(state.mutex);
   for (;;) {
     state.work.wait_for(lock, RegisterKeeper::kRetryEvery,
@@ -121,6 +121,7 @@ void Work(RegisterKeeper::State& state) {
     const std::string spool = state.spool_path;
     const std::uint64_t generation = state.generation;
     lock.unlock();
+    CheckFolder(state);
     // Kept first: from here on a crash or a stalled share loses nothing.
     WriteSpool(spool, names);
     const std::string path = RegisterPath();

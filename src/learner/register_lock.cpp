@@ -1,5 +1,6 @@
 #include "learner/register_lock.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -94,19 +95,26 @@ bool RegisterLock::TryCreate() {
 }
 
 bool RegisterLock::ReadLock(std::string& text) {
-  RegisterFile file;
-  if (!file.Open(path_, RegisterFile::Access::kReadOnly)) {
-    last_error_ = file.last_error();
-    return false;
+  // Past the client's cache: SMB clients may show the text of the lock file that had the name
+  // before, and two holders' texts have the same length.
+  alignas(4096) static thread_local std::array<std::uint8_t, 4096> buffer;
+  for (const auto access : {RegisterFile::Access::kReadUncached, RegisterFile::Access::kReadOnly}) {
+    RegisterFile file;
+    if (!file.Open(path_, access)) {
+      last_error_ = file.last_error();
+      return false;
+    }
+    const std::int64_t got = file.ReadAt(0, buffer);
+    if (got < 0 && file.last_error() == EINVAL) continue;  // no uncached reads here
+    if (got < 0) {
+      last_error_ = file.last_error();
+      return false;
+    }
+    text.assign(reinterpret_cast<const char*>(buffer.data()),
+                std::min<std::size_t>(static_cast<std::size_t>(got), kMaxLockText));
+    return true;
   }
-  std::array<std::uint8_t, kMaxLockText> buffer{};
-  const std::int64_t got = file.ReadAt(0, buffer);
-  if (got < 0) {
-    last_error_ = file.last_error();
-    return false;
-  }
-  text.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(got));
-  return true;
+  return false;
 }
 
 bool RegisterLock::ProvablyStale(const std::string& text) const {

@@ -157,6 +157,8 @@ done
 in_root vonkel-register --help >/dev/null || fail "vonkel-register does not run"
 mode="$(stat -c %a "$root/var/lib/vonkel" 2>/dev/null || echo none)"
 [ "$mode" = 1777 ] || fail "/var/lib/vonkel has mode $mode, expected 1777"
+mode="$(stat -c %a "$root/var/lib/vonkel/documents" 2>/dev/null || echo none)"
+[ "$mode" = 1777 ] || fail "/var/lib/vonkel/documents has mode $mode, expected 1777"
 desktop="$root/usr/share/applications/vonkel.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects vonkel.desktop"
 phase_done "check the files"

@@ -28,6 +28,8 @@ class RegisterKeeperTest : public testing::RegisterFolderTest {
   void SetUp() override {
     RegisterFolderTest::SetUp();
     fs::create_directories(documents());
+    // Open to every account, as the menu makes it: a folder that is not is reported.
+    fs::permissions(documents(), fs::perms::all | fs::perms::sticky_bit);
     RegisterKeeper::Shared().Start(spool().string(), [this](const std::string& message) {
       std::lock_guard guard(mutex_);
       messages_.push_back(message);
@@ -93,6 +95,17 @@ TEST_F(RegisterKeeperTest, RefusedNamesWaitInTheSpoolAndGoInInOrderOnceTheRegist
   ASSERT_TRUE(WaitUntilNoneWaiting());
   EXPECT_EQ(RegisterBytes(), EncodeAll({Fresh(1, "anna"), Fresh(2, "bob")}));
   EXPECT_TRUE(SpoolLines().empty());
+}
+
+TEST_F(RegisterKeeperTest, AFolderOtherAccountsCannotWriteIsReportedOnce) {
+  fs::permissions(documents(), fs::perms::owner_all);
+  RegisterKeeper::Shared().Forget();  // told again, as in a new run
+  EXPECT_TRUE(RegisterKeeper::Shared().Register("anna", RegisterKeeper::kNameScreenWait));
+  EXPECT_TRUE(RegisterKeeper::Shared().Register("bob", RegisterKeeper::kNameScreenWait));
+  const std::vector<std::string> messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("0700"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find(documents().string()), std::string::npos) << messages[0];
 }
 
 TEST_F(RegisterKeeperTest, NamesSpooledByAnEarlierRunGoInAtStartOnceEach) {
