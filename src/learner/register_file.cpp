@@ -225,6 +225,62 @@ std::string SharedFolderProblem(const std::string& path) {
          "account, is needed)";
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool GroupBased(const struct stat& folder) {
+  return (folder.st_mode & S_ISGID) != 0 && (folder.st_mode & S_IWOTH) == 0;
+}
+
+}  // namespace
+
+std::string SharedFileProblem(const std::string& path) {
+  struct stat file {};
+  struct stat folder {};
+  if (::lstat(path.c_str(), &file) != 0)
+    return std::string("it cannot be found: ") + std::strerror(errno);
+  if (!S_ISREG(file.st_mode)) return "it is not an ordinary file (a link, a pipe or a folder)";
+  if (file.st_nlink != 1) return "it has more than one name (a hard link)";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(file.st_mode & 07777));
+  if (::stat(FolderOf(path).c_str(), &folder) == 0 && GroupBased(folder)) {
+    if (file.st_gid == folder.st_gid && (file.st_mode & 0060) == 0060) return {};
+    return std::string("its mode is ") + mode + " or its group is not the folder's";
+  }
+  if ((file.st_mode & 0666) == 0666) return {};
+  return std::string("its mode is ") + mode + " (owner " + std::to_string(file.st_uid) +
+         "): other accounts cannot write it (0666 is needed)";
+}
+
+int RepairSharedFile(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  struct stat file {};
+  struct stat folder {};
+  int error = 0;
+  if (::fstat(descriptor, &file) != 0) {
+    error = errno;
+  } else if (!S_ISREG(file.st_mode) || file.st_nlink != 1) {
+    error = EINVAL;
+  } else if (::stat(FolderOf(path).c_str(), &folder) == 0 && GroupBased(folder)) {
+    if (file.st_gid != folder.st_gid &&
+        ::fchown(descriptor, static_cast<uid_t>(-1), folder.st_gid) != 0) {
+      error = errno;
+    } else if (::fchmod(descriptor, 0664) != 0) {
+      error = errno;
+    }
+  } else if (::fchmod(descriptor, 0666) != 0) {
+    error = errno;
+  }
+  ::close(descriptor);
+  return error;
+}
+
 int RemoveRegisterEntry(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }

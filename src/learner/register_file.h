@@ -87,6 +87,14 @@ bool MakeSharedFolder(const std::string& path);
 // group with the set-group-ID bit: the group-based alternative); otherwise why not.
 std::string SharedFolderProblem(const std::string& path);
 
+// Empty when every account can write the register file at `path` (writable by all, or by the
+// group of a group-based folder); otherwise why not.
+std::string SharedFileProblem(const std::string& path);
+
+// Gives the register file the mode (and, run as root, the group) every account needs to write
+// it: 0666, or 0664 with the folder's group where the folder is group-based. 0 or the error.
+int RepairSharedFile(const std::string& path);
+
 // This computer, as a lock file names it: its host name and an identity of this boot, so that
 // a lock left by a process of an earlier boot is seen as stale.
 std::string ThisMachineName();

@@ -303,6 +303,26 @@ std::string SharedFolderProblem(const std::string& path) {
   return {};  // its access list is the administrator's to judge
 }
 
+std::string SharedFileProblem(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return "it cannot be found";
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return "it is not an ordinary file (a link or a folder)";
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return "it is read-only";
+  return {};
+}
+
+int RepairSharedFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOf(::GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      !::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return ErrnoOf(::GetLastError());
+  }
+  return 0;
+}
+
 int RemoveRegisterEntry(const std::string& path) {
   return ::DeleteFileA(path.c_str()) ? 0 : ErrnoOf(::GetLastError());
 }

@@ -161,6 +161,10 @@ void Work(RegisterKeeper::State& state) {
 
 }  // namespace
 
+std::size_t CountSpooled(const std::string& spool_path) {
+  return ReadSpool(spool_path).size();
+}
+
 std::string EncodeSpoolLine(const std::string& name) {
   std::string line;
   for (const unsigned char c : name) {

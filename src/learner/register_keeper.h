@@ -55,6 +55,9 @@ class RegisterKeeper {
   State& state();
 };
 
+// How many names wait in the spool file at `spool_path`.
+std::size_t CountSpooled(const std::string& spool_path);
+
 // The spool's lines: one hex-encoded name each, so that any byte of a name survives.
 std::string EncodeSpoolLine(const std::string& name);
 bool DecodeSpoolLine(const std::string& line, std::string& name);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "learner/register_admin.h"
 #include "learner/register_html.h"
 #include "learner/register_report.h"
 #include "learner/register_scan.h"
@@ -332,13 +333,19 @@ std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<
       options.version = true;
     } else if (arg == "--csv") {
       options.csv = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--repair") {
+      options.repair = true;
     } else if (arg == "--bom" || arg == "--no-bom") {
       options.bom = arg == "--bom";
     } else if (TakeValue(args, i, "--find", options.find, error) ||
                TakeValue(args, i, "--file", options.file, error) ||
                TakeValue(args, i, "--html", options.html, error) ||
                TakeValue(args, i, "--lang", language, error) ||
-               TakeValue(args, i, "--separator", separator, error)) {
+               TakeValue(args, i, "--separator", separator, error) ||
+               TakeValue(args, i, "--backup", options.backup, error) ||
+               TakeValue(args, i, "--restore", options.restore, error)) {
       continue;
     } else {
       error = arg.starts_with("-") ? "unknown option " + arg : "unexpected argument " + arg;
@@ -363,6 +370,16 @@ std::optional<RegisterToolOptions> ParseRegisterToolArguments(const std::vector<
       options.separator = separator->front();
     }
   }
+  const int administrator_operations = int{options.check} + int{options.repair} +
+                                       int{options.backup.has_value()} +
+                                       int{options.restore.has_value()};
+  if (error.empty() && administrator_operations > 1) {
+    error = "--check, --repair, --backup and --restore exclude each other";
+  }
+  if (error.empty() && administrator_operations > 0 &&
+      (options.csv || options.html || options.find)) {
+    error = "--check, --repair, --backup and --restore do not go with --csv, --html or --find";
+  }
   if (!error.empty()) return std::nullopt;
   return options;
 }
@@ -371,6 +388,7 @@ std::string RegisterToolUsage() {
   return std::string("Usage: ") + kProgram +
          R"( [--csv [--bom|--no-bom] [--separator ,|;] | --html FILE [--lang af|en]]
                        [--find NAME] [--file PATH]
+       vonkel-register --check | --repair | --backup FILE | --restore FILE [--file PATH]
 
 Shows the learner register (gr01_students.dat in the shared documents folder) without
 changing it: per record its number, name, second and third key, and for each of the
@@ -393,6 +411,14 @@ twelve activities the last column counted and the results counted in its five co
                  second and third keys; says which number the menu's lookup of the
                  name (in small letters) gives
   --file PATH    read this register file instead of the one in the documents folder
+  --check        report the register's health: readable, writable by every account,
+                 whole records, a lock file left behind, this account's learners
+                 waiting for it; exit status 3 when an administrator must act
+  --repair       give the register (and its folder) back the mode every account
+                 needs, and remove a lock file left behind by a program that ended
+  --backup FILE  copy the register to FILE (which must not exist) under its locks
+  --restore FILE write the backup FILE into the register under its locks; the
+                 register keeps its own mode and owner (a copy made with cp would not)
   --version      show the version
   -h, --help     show this help
 
@@ -428,6 +454,13 @@ int RunRegisterTool(const std::vector<std::string>& args, std::ostream& out, std
   if (options->version) {
     out << kProgram << ' ' << (version.empty() ? "(unknown version)" : version) << '\n';
     return kToolExitOk;
+  }
+  if (options->check || options->repair || options->backup || options->restore) {
+    const std::string path = options->file ? *options->file : RegisterPath();
+    if (options->check) return CheckRegister(path, out);
+    if (options->repair) return RepairRegister(path, out, err);
+    if (options->backup) return BackUpRegister(path, *options->backup, out, err);
+    return RestoreRegister(path, *options->restore, out, err);
   }
   RegisterView view(*options, out, err, today.value_or(TodayOnThisComputer()));
   return view.Run();

@@ -26,6 +26,11 @@ struct RegisterToolOptions {
   std::optional<std::string> html;  // where to write the web page; "-" for standard output
   std::optional<ReportLanguage> language;  // the page's; the environment's if unset
   char separator = ',';                    // between CSV fields: ',' or ';'
+  // The administrator's operations; each excludes the views above and the others.
+  bool check = false;
+  bool repair = false;
+  std::optional<std::string> backup;   // copy the register here, under its locks
+  std::optional<std::string> restore;  // write this backup into the register, under its locks
 };
 
 // Parses the arguments after the program name; nothing and a message in `error` when invalid.
