@@ -428,7 +428,8 @@ the field, with a warning. No register in the documents folder means no learners
 
 Exit status: 0 when the register was read whole (or does not exist yet), 1 when --find
 matched nothing, 2 for bad arguments or a file that cannot be read or ends with an
-incomplete record (the message names the file and the byte offset).
+incomplete record (the message names the file and the byte offset), 3 when --check
+found something an administrator must put right.
 )";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command-line tool vonkel-register: shows the learner register to administrators and
-// teachers without ever writing to it.
+// teachers (reading it only), and looks after it for administrators (--check, --repair,
+// --backup, --restore).
 
 #include <optional>
 #include <ostream>

@@ -1,5 +1,5 @@
-// vonkel-register: prints the learner register for administrators and teachers; never writes
-// to it.
+// vonkel-register: prints the learner register for administrators and teachers, and checks,
+// repairs, backs up and restores it for administrators.
 
 #include <iostream>
 #include <memory>
