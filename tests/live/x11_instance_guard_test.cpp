@@ -267,3 +267,86 @@ TEST_F(BringForwardTest, RestoresTheIconifiedWindowWithThatTitleOnly) {
 
 }  // namespace
 }  // namespace vonkel::platform
+
+// Xlib last: its macros (None, Bool, Status) would break the test framework's headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace vonkel::platform {
+namespace {
+
+// A copy left hanging on a dead share holds the lock with no window left: a new start goes on.
+class InstanceLockWithoutWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = XSession::MissingPrograms({"Xvfb"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    session_ = std::make_unique<XSession>();
+    char folder[] = "/tmp/vonkel-lock-window-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+  }
+  void TearDown() override {
+    if (holder_ > 0) {
+      kill(holder_, SIGKILL);
+      waitpid(holder_, nullptr, 0);
+    }
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  // A process that takes the lock and, when asked, shows a window naming its process.
+  void StartHolder(bool with_window) {
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    holder_ = fork();
+    if (holder_ == 0) {
+      X11InstanceGuard guard(session_->display(), folder_);
+      char taken = guard.AcquireLock("vonkel") ? '1' : '0';
+      Display* display = XOpenDisplay(session_->display().c_str());
+      if (with_window && display != nullptr) {
+        Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        const long process = getpid();
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&process), 1);
+        XMapWindow(display, window);
+        XSync(display, False);
+      }
+      if (write(report[1], &taken, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+    close(report[1]);
+    char taken = '?';
+    EXPECT_EQ(read(report[0], &taken, 1), 1);
+    EXPECT_EQ(taken, '1');
+    close(report[0]);
+  }
+
+  bool AnotherProcessGetsLock() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      X11InstanceGuard guard(session_->display(), folder_);
+      _exit(guard.AcquireLock("vonkel") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::unique_ptr<XSession> session_;
+  std::string folder_;
+  pid_t holder_ = -1;
+};
+
+TEST_F(InstanceLockWithoutWindowTest, AHolderWithoutAWindowDoesNotKeepANewStartOut) {
+  StartHolder(/*with_window=*/false);
+  EXPECT_TRUE(AnotherProcessGetsLock());
+}
+
+TEST_F(InstanceLockWithoutWindowTest, AHolderShowingItsWindowStillKeepsTheSecondCopyOut) {
+  StartHolder(/*with_window=*/true);
+  EXPECT_FALSE(AnotherProcessGetsLock());
+}
+
+}  // namespace
+}  // namespace vonkel::platform

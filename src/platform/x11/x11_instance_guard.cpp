@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -80,6 +81,45 @@ std::optional<bool> BecomesActive(Display* display, Window window) {
   }
 }
 
+// True when a window of process `holder` is on the display: top-level, or one level below (inside
+// a window manager's frame). True also when the display cannot be asked, to be safe.
+bool HolderHasWindow(const std::string& display_name, long holder) {
+  Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
+  if (display == nullptr) return true;
+  bool found = false;
+  {
+    X11ErrorTrap trap(display);
+    auto children = [display](Window parent) {
+      Window root = None;
+      Window up = None;
+      Window* list = nullptr;
+      unsigned count = 0;
+      std::vector<Window> windows;
+      if (XQueryTree(display, parent, &root, &up, &list, &count) != 0 && list != nullptr) {
+        windows.assign(list, list + count);
+        XFree(list);
+      }
+      return windows;
+    };
+    for (Window top : children(DefaultRootWindow(display))) {
+      if (WindowProcess(display, top) == holder) found = true;
+      for (Window inner : children(top)) {
+        if (!found && WindowProcess(display, inner) == holder) found = true;
+      }
+      if (found) break;
+    }
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+long ProcessNamedIn(int fd) {
+  char text[32] = {};
+  const ssize_t got = pread(fd, text, sizeof text - 1, 0);
+  if (got <= 0) return 0;
+  return std::strtol(text, nullptr, 10);
+}
+
 }  // namespace
 
 std::string InstanceLockFolder(const char* runtime_dir, unsigned user) {
@@ -131,10 +171,25 @@ bool X11InstanceGuard::AcquireLock(const std::string& program_file_name) {
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     bool held_elsewhere = errno == EWOULDBLOCK;
+    const long holder = held_elsewhere ? ProcessNamedIn(fd) : 0;
     close(fd);
+    // A copy left hanging on a dead share (a thread the kernel will not let go) keeps the lock
+    // but has closed its windows: it must not keep a new start from showing one.
+    if (held_elsewhere && holder > 0 && holder != getpid() && !HolderHasWindow(display, holder)) {
+      std::fprintf(stderr,
+                   "vonkel: the copy holding %s (process %ld) shows no window on this display: "
+                   "starting anyway\n",
+                   path.c_str(), holder);
+      return true;
+    }
     return !held_elsewhere;
   }
   lock_fd_ = fd;
+  // Named for a later start, which checks that this copy still shows a window.
+  const std::string process = std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) == 0) {
+    [[maybe_unused]] const ssize_t written = pwrite(fd, process.data(), process.size(), 0);
+  }
   return true;
 }
 
