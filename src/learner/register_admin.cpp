@@ -47,7 +47,7 @@ bool TakeLocks(RegisterLock& lock, std::ostream& err, const std::string& path) {
       return false;
     case RegisterLock::State::kRefused:
       err << kProgram << ": " << RegisterLock::PathFor(path)
-          << ": the lock file cannot be made: " << Message(lock.last_error()) << '\n';
+          << ": the lock cannot be made: " << Message(lock.last_error()) << '\n';
       return false;
   }
   return false;
@@ -101,13 +101,12 @@ int CheckRegister(const std::string& path, std::ostream& out) {
     }
   }
 
-  RegisterFile lock_file;
   const std::string lock_path = RegisterLock::PathFor(path);
-  if (lock_file.Open(lock_path, RegisterFile::Access::kReadOnly)) {
-    out << "  lock file: present (a registration under way, or left by a program that ended "
+  if (const int kind = FolderKind(lock_path); kind == 0) {
+    out << "  lock: present (a registration under way, or left by a program that ended "
            "while it held it; --repair removes one left behind)\n";
-  } else if (lock_file.last_error() != ENOENT) {
-    problem(lock_path + " is no lock file (" + Message(lock_file.last_error()) +
+  } else if (kind != ENOENT) {
+    problem(lock_path + " is no lock (" + Message(kind) +
             "): it stops every registration; remove it");
   }
 
@@ -146,7 +145,7 @@ int RepairRegister(const std::string& path, std::ostream& out, std::ostream& err
     lock.Release();
   } else {
     err << kProgram << ": " << RegisterLock::PathFor(path)
-        << ": a lock file that stays; remove it when no menu runs\n";
+        << ": a lock that stays; remove it when no menu runs\n";
     code = kToolExitProblem;
   }
   return code;

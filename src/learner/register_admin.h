@@ -9,11 +9,11 @@ namespace vonkel::learner {
 
 inline constexpr int kToolExitMustAct = 3;  // --check: the administrator must act
 
-// Readable, writable by every account, whole records, the lock file, the folder, and the
+// Readable, writable by every account, whole records, the lock, the folder, and the
 // learners waiting in this account's spool. kToolExitOk when all is well.
 int CheckRegister(const std::string& path, std::ostream& out);
 
-// Puts the mode (and for a group-based folder the group) back and removes a stale lock file.
+// Puts the mode (and for a group-based folder the group) back and removes a stale lock.
 int RepairRegister(const std::string& path, std::ostream& out, std::ostream& err);
 
 // A copy of the register, taken under its locks so that no registration is half in it. The copy

@@ -285,6 +285,21 @@ int RemoveRegisterEntry(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
+int MakeRegisterFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0755) == 0 ? 0 : errno;
+}
+
+int RemoveRegisterFolder(const std::string& path) {
+  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int FolderKind(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return errno;
+  if (S_ISLNK(status.st_mode)) return ELOOP;
+  return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
 int RenameRegisterEntry(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }

@@ -75,6 +75,13 @@ class RegisterFile {
 // the system's error number. Neither follows a link.
 int RemoveRegisterEntry(const std::string& path);
 int RenameRegisterEntry(const std::string& from, const std::string& to);
+// A folder made with one call, which file servers decide atomically (also where an exclusive
+// create of a file is not carried to the server, as with smbnetfs): EEXIST when it exists.
+int MakeRegisterFolder(const std::string& path);
+int RemoveRegisterFolder(const std::string& path);
+// 0 for a real folder at `path`, ENOENT when nothing is there, ELOOP for a link (or reparse
+// point), ENOTDIR for anything else.
+int FolderKind(const std::string& path);
 
 // Makes the folder for data every account shares (the documents folder): writable by all with
 // the sticky bit on POSIX systems, whatever the umask, and with an access list that lets every

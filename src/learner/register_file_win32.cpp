@@ -327,6 +327,21 @@ int RemoveRegisterEntry(const std::string& path) {
   return ::DeleteFileA(path.c_str()) ? 0 : ErrnoOf(::GetLastError());
 }
 
+int MakeRegisterFolder(const std::string& path) {
+  return ::CreateDirectoryA(path.c_str(), nullptr) ? 0 : ErrnoOf(::GetLastError());
+}
+
+int RemoveRegisterFolder(const std::string& path) {
+  return ::RemoveDirectoryA(path.c_str()) ? 0 : ErrnoOf(::GetLastError());
+}
+
+int FolderKind(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ENOENT;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
+}
+
 int RenameRegisterEntry(const std::string& from, const std::string& to) {
   return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
              ? 0

@@ -34,6 +34,11 @@ struct RegisterKeeper::State {
   std::string spool_path;
   Reporter report;
   std::set<std::string> told;  // problems already reported in this run
+  // The spool is written by a thread of its own as soon as a name comes, so that a name is
+  // kept even while the worker waits on a stalled share.
+  std::condition_variable spool_changed;
+  std::uint64_t spool_version = 0;
+  std::mutex spool_write;
 };
 
 namespace {
@@ -110,6 +115,31 @@ void CheckFolder(RegisterKeeper::State& state) {
            "run vonkel-register --check");
 }
 
+// The spool as the list of waiting names stands now.
+void SaveSpool(RegisterKeeper::State& state) {
+  std::lock_guard writing(state.spool_write);
+  std::deque<std::string> names;
+  std::string spool;
+  {
+    std::lock_guard guard(state.mutex);
+    names = state.waiting;
+    spool = state.spool_path;
+  }
+  WriteSpool(spool, names);
+}
+
+void KeepSpool(RegisterKeeper::State& state) {
+  std::uint64_t written = 0;
+  std::unique_lock lock(state.mutex);
+  for (;;) {
+    state.spool_changed.wait(lock, [&] { return state.spool_version != written; });
+    written = state.spool_version;
+    lock.unlock();
+    SaveSpool(state);
+    lock.lock();
+  }
+}
+
 void Work(RegisterKeeper::State& state) {
   std::unique_lock lock(state.mutex);
   for (;;) {
@@ -122,8 +152,6 @@ void Work(RegisterKeeper::State& state) {
     const std::uint64_t generation = state.generation;
     lock.unlock();
     CheckFolder(state);
-    // Kept first: from here on a crash or a stalled share loses nothing.
-    WriteSpool(spool, names);
     const std::string path = RegisterPath();
     std::size_t done = 0;
     std::optional<RegisterAnswer> failure;
@@ -134,15 +162,13 @@ void Work(RegisterKeeper::State& state) {
         break;
       }
       ++done;
-      std::deque<std::string> left;
       {
         std::lock_guard progress(state.mutex);
         if (state.generation != generation) break;
         state.waiting.pop_front();
-        left = state.waiting;
       }
       // Out of the spool before the name screen hears of it: a crash now writes it only once.
-      WriteSpool(spool, left);
+      SaveSpool(state);
       {
         std::lock_guard progress(state.mutex);
         if (state.generation == generation) ++state.registered;
@@ -200,6 +226,18 @@ RegisterKeeper::State& RegisterKeeper::state() {
   return *shared;
 }
 
+namespace {
+
+// With the state's mutex held.
+void StartThreads(RegisterKeeper::State& shared) {
+  if (shared.started) return;
+  shared.started = true;
+  std::thread([&shared] { Work(shared); }).detach();
+  std::thread([&shared] { KeepSpool(shared); }).detach();
+}
+
+}  // namespace
+
 void RegisterKeeper::Start(const std::string& spool_path, Reporter report) {
   State& shared = state();
   // Read before the worker starts: a spool on a home folder that stalls is a later matter.
@@ -209,26 +247,19 @@ void RegisterKeeper::Start(const std::string& spool_path, Reporter report) {
   shared.report = std::move(report);
   for (std::string& name : earlier) shared.waiting.push_back(std::move(name));
   shared.handed += earlier.size();
-  if (!shared.started) {
-    shared.started = true;
-    std::thread([&shared] { Work(shared); }).detach();
-  }
+  StartThreads(shared);
   shared.wake = true;
   shared.work.notify_all();
 }
 
 bool RegisterKeeper::Register(const std::string& name, std::chrono::milliseconds wait) {
   State& shared = state();
-  {
-    std::lock_guard guard(shared.mutex);
-    if (!shared.started) {
-      shared.started = true;
-      std::thread([&shared] { Work(shared); }).detach();
-    }
-  }
   std::unique_lock lock(shared.mutex);
+  StartThreads(shared);
   shared.waiting.push_back(name);
   const std::uint64_t mine = ++shared.handed;
+  ++shared.spool_version;
+  shared.spool_changed.notify_all();
   shared.wake = true;
   shared.work.notify_all();
   return shared.finished.wait_for(lock, wait, [&] { return shared.registered >= mine; });

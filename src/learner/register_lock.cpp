@@ -55,12 +55,20 @@ std::string RegisterLock::PathFor(const std::string& register_path) {
   return register_path + ".lock";
 }
 
+std::string RegisterLock::HolderPath(const std::string& folder) {
+#ifdef _WIN32
+  return folder + "\\holder";
+#else
+  return folder + "/holder";
+#endif
+}
+
 bool RegisterLock::TryCreate() {
-  RegisterFile file;
-  if (!file.Open(path_, RegisterFile::Access::kCreateNew)) {
-    last_error_ = file.last_error();
+  if (const int error = MakeRegisterFolder(path_); error != 0) {
+    last_error_ = error;
     return false;
   }
+  held_ = true;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::ostringstream holder;
   holder << "vonkel register lock\nhost " << ThisMachineName() << "\nprocess " << ThisProcessId()
@@ -68,41 +76,46 @@ bool RegisterLock::TryCreate() {
          << std::hex << RandomNumber() << "\n";
   token_ = holder.str();
   const std::string& bytes = token_;
+  RegisterFile file;
   // Written and closed at once: another SMB client could not remove it while it is open.
   const bool written =
-      file.WriteAt(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  const bool closed = written && file.Flush() && file.Close();
-  if (!written || !closed) {
+      file.Open(HolderPath(path_), RegisterFile::Access::kCreateNew) &&
+      file.WriteAt(0,
+                   std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) &&
+      file.Flush() && file.Close();
+  if (!written) {
     last_error_ = file.last_error();
     if (last_error_ == ENOSPC) {
-      // The name alone is the lock: a full disk must still let a known learner's result be
+      // The folder alone is the lock: a full disk must still let a known learner's result be
       // counted in place. Without a holder's text, others can break it only when it stays.
       token_.clear();
-      held_ = true;
       return true;
     }
-    RemoveRegisterEntry(path_);
+    held_ = false;
+    file.Close();
+    RemoveRegisterEntry(HolderPath(path_));
+    RemoveRegisterFolder(path_);
     return false;
-  }
-  held_ = true;
-  // Some clients pass the text on to the server only after close has returned: wait until it
-  // reads back, so that our release (and others' staleness checks) see what we wrote.
-  std::string text;
-  for (int attempt = 0; attempt < 200 && !(ReadLock(text) && text == token_); ++attempt) {
-    PauseBriefly(attempt);
   }
   return true;
 }
 
 bool RegisterLock::ReadLock(std::string& text) {
-  // Past the client's cache: SMB clients may show the text of the lock file that had the name
-  // before, and two holders' texts have the same length.
+  // A link or a file planted under the lock's name is never looked into.
+  if (const int kind = FolderKind(path_); kind != 0) {
+    last_error_ = kind;
+    return false;
+  }
+  // Past the client's cache: SMB clients may show the text of the holder file that had the
+  // name before, and two holders' texts have the same length.
   alignas(4096) static thread_local std::array<std::uint8_t, 4096> buffer;
   for (const auto access : {RegisterFile::Access::kReadUncached, RegisterFile::Access::kReadOnly}) {
     RegisterFile file;
-    if (!file.Open(path_, access)) {
+    if (!file.Open(HolderPath(path_), access)) {
       last_error_ = file.last_error();
-      return false;
+      if (last_error_ != ENOENT) return false;
+      text.clear();  // made a moment ago, its holder not yet written (or its maker died)
+      return true;
     }
     const std::int64_t got = file.ReadAt(0, buffer);
     if (got < 0 && file.last_error() == EINVAL) continue;  // no uncached reads here
@@ -137,13 +150,15 @@ bool RegisterLock::Break(const std::string& stale_text) {
                             std::to_string(RandomNumber() % 1000000);
   if (RenameRegisterEntry(path_, aside) != 0) return false;
   RegisterLock moved(aside);
+  moved.path_ = aside;
   std::string text;
   const bool read = moved.ReadLock(text);
   if (read && text != stale_text) {
     RenameRegisterEntry(aside, path_);
     return false;
   }
-  RemoveRegisterEntry(aside);
+  if (FolderKind(aside) == 0) RemoveRegisterEntry(HolderPath(aside));
+  RemoveRegisterFolder(aside);
   return true;
 }
 
@@ -172,7 +187,7 @@ RegisterLock::State RegisterLock::Take(std::chrono::milliseconds patience) {
       const Clock::time_point after = Clock::now();
       // A link, a pipe or a second name planted as the lock: never ours to use or to remove.
       if (!read && (last_error_ == ELOOP || last_error_ == EINVAL || last_error_ == EMLINK ||
-                    last_error_ == EISDIR || last_error_ == EACCES)) {
+                    last_error_ == EISDIR || last_error_ == ENOTDIR || last_error_ == EACCES)) {
         return State::kRefused;
       }
       if (read) {
@@ -210,9 +225,10 @@ void RegisterLock::Release() {
     }
   }
   for (int attempt = 0;; ++attempt) {
-    const int error = RemoveRegisterEntry(path_);
-    if (error != EBUSY && error != EACCES && error != EPERM) return;
-    if (error != EBUSY || Clock::now() >= give_up) return;
+    const int removed = RemoveRegisterEntry(HolderPath(path_));
+    const int error = removed == 0 || removed == ENOENT ? RemoveRegisterFolder(path_) : removed;
+    if (error != EBUSY && error != ENOTEMPTY) return;
+    if (Clock::now() >= give_up) return;
     PauseBriefly(attempt);
   }
 }

@@ -412,10 +412,10 @@ twelve activities the last column counted and the results counted in its five co
                  name (in small letters) gives
   --file PATH    read this register file instead of the one in the documents folder
   --check        report the register's health: readable, writable by every account,
-                 whole records, a lock file left behind, this account's learners
+                 whole records, a lock left behind, this account's learners
                  waiting for it; exit status 3 when an administrator must act
   --repair       give the register (and its folder) back the mode every account
-                 needs, and remove a lock file left behind by a program that ended
+                 needs, and remove a lock left behind by a program that ended
   --backup FILE  copy the register to FILE (which must not exist) under its locks
   --restore FILE write the backup FILE into the register under its locks; the
                  register keeps its own mode and owner (a copy made with cp would not)

@@ -118,17 +118,17 @@ RegisterAnswer Update(const std::string& path, int activity, int column, std::st
   if (!record_layout::IsValidActivity(activity) || !record_layout::IsValidColumn(column)) {
     return Failed(EINVAL, "activity or column out of range");
   }
-  // The lock file first: it is the lock the other computers of a lab see.
+  // The lock folder first: it is the lock the other computers of a lab see.
   RegisterLock lock(path);
   switch (lock.Take(kLockPatience)) {
     case RegisterLock::State::kHeld:
       break;
     case RegisterLock::State::kBusy:
-      return Failed(EAGAIN, "the lock file " + RegisterLock::PathFor(path) +
-                                " stays taken by another holder");
+      return Failed(EAGAIN,
+                    "the lock " + RegisterLock::PathFor(path) + " stays taken by another holder");
     case RegisterLock::State::kRefused:
-      return Failed(lock.last_error(), "the lock file " + RegisterLock::PathFor(path) +
-                                           " cannot be made or is no lock file");
+      return Failed(lock.last_error(),
+                    "the lock " + RegisterLock::PathFor(path) + " cannot be made or is no lock");
   }
   // Creating an empty file and then appending to it gives the same record numbered 1 that a
   // missing file calls for, without ever truncating a file another program just made.

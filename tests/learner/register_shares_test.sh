@@ -35,6 +35,13 @@ mkdir -m 1777 "$lab_work/export/documents"
 chmod 1777 "$lab_work/export/documents"
 
 failures=0
+count_extra=0
+# visit ACCOUNT TOP NAME: one visit of the menu's register code (the keeper, as the name
+# screen uses it) with the account's own spool.
+visit() {
+  ALLUSERSPROFILE="$2" HOME="$lab_work/home/$1" timeout 20 setpriv --reuid="$1" \
+    --regid="$(id -g "$1")" --init-groups --inh-caps=-all "$helper" visit "$3" 2>/dev/null
+}
 # run_pair KIND TOP_A TOP_B: both accounts register at once, each through its own mount.
 run_pair() {
   local kind=$1 top_a=$2 top_b=$3 account top out started stalled_at pid
@@ -56,11 +63,39 @@ run_pair() {
     done
     stalled_at=$(lab_server_pids)
     for pid in $stalled_at; do kill -STOP "$pid" 2>/dev/null; done
-    sleep 10
+    sleep 2
+    # A child's visit during the stall: the name screen's wait for the register is bounded,
+    # and the learner is kept for later.
+    # Its process may stay until the server resumes (a thread waits in the kernel), so the
+    # answer is read from a file, not from the process's end.
+    local visit_started visit_answer visit_pid tries=0
+    visit_started=$(date +%s%N)
+    visit "$first" "$top_a" stalled >"$lab_work/visit.out" &
+    visit_pid=$!
+    while ! grep -q . "$lab_work/visit.out" && [ "$tries" -lt 300 ]; do
+      sleep 0.01
+      tries=$((tries + 1))
+    done
+    freeze_ms=$(( ($(date +%s%N) - visit_started) / 1000000 ))
+    visit_answer=$(head -1 "$lab_work/visit.out")
+    sleep 8
     for pid in $stalled_at; do kill -CONT "$pid" 2>/dev/null; done
   fi
   eval "wait \$pid_$first"
   eval "wait \$pid_$second"
+  if [ "$stall" = yes ]; then
+    wait "$visit_pid"
+    # The next visit after the stall writes the spooled learner, then its own.
+    local after_answer
+    after_answer=$(visit "$first" "$top_a" after)
+    echo "FIGURES $kind stall: the visit during the stall answered '$visit_answer' after" \
+      "$freeze_ms ms; the visit after it '$after_answer'"
+    if [ "$freeze_ms" -gt 1500 ] || [ "$visit_answer" != spooled ] || [ "$after_answer" != registered ]; then
+      echo "FAIL: $kind: the name screen's registration waited $freeze_ms ms during the stall"
+      failures=$((failures + 1))
+    fi
+    count_extra=2
+  fi
   local seconds
   seconds=$(echo "$(date +%s.%N) - $started" | bc)
   check_register "$kind" "$seconds"
@@ -74,13 +109,18 @@ check_register() {
   local status=$?
   tried=$((2 * count))
   kept=$(echo "$csv" | tail -n +2 | cut -d, -f3 | sort -u | grep -c -e "^$first-" -e "^$second-")
+  if [ "$count_extra" -gt 0 ]; then
+    echo "$csv" | cut -d, -f3 | grep -qx stalled || { echo "FAIL: $kind: the learner of the stalled visit is lost"; failures=$((failures + 1)); }
+    echo "$csv" | cut -d, -f3 | grep -qx after || { echo "FAIL: $kind: the learner of the visit after the stall is lost"; failures=$((failures + 1)); }
+  fi
   lost=$((tried - kept))
   duplicates=$(echo "$csv" | tail -n +2 | cut -d, -f2 | sort | uniq -d | wc -l)
   local records
   records=$(echo "$csv" | tail -n +2 | wc -l)
   echo "FIGURES $kind stall=$stall: tried $tried kept $kept lost $lost duplicate-numbers $duplicates" \
     "records $records calls-failed $reported seconds $seconds"
-  if [ "$status" -ne 0 ] || [ "$lost" -ne 0 ] || [ "$duplicates" -ne 0 ] || [ "$records" -ne "$tried" ]; then
+  if [ "$status" -ne 0 ] || [ "$lost" -ne 0 ] || [ "$duplicates" -ne 0 ] ||
+     [ "$records" -ne $((tried + count_extra)) ]; then
     echo "FAIL: $kind: the register lost or doubled learners (tool exit $status)"
     head -5 "$lab_work/$kind-$first.err" "$lab_work/$kind-$second.err"
     failures=$((failures + 1))

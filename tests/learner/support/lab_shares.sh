@@ -59,12 +59,17 @@ lab_setup() {
   chmod 755 "$lab_work/export"
 }
 
-# All processes of the servers (the listeners and the per-client ones they started).
+# All processes of the servers: the listeners and every process under them (sshd serves a
+# client two levels down).
 lab_server_pids() {
-  local pid
-  for pid in $lab_daemons; do
+  local pid queue=$lab_daemons
+  while [ -n "$queue" ]; do
+    set -- $queue
+    pid=$1
+    shift
+    queue="$* $(pgrep -P "$pid" 2>/dev/null | tr '\n' ' ')"
+    queue=$(echo $queue)
     echo "$pid"
-    pgrep -P "$pid" 2>/dev/null
   done
 }
 
