@@ -136,10 +136,38 @@ void BM_ToolFindLearner(benchmark::State& state) {
   SetScanned(state);
 }
 
+// The name screen's registration after the first of a process: the index of names to positions
+// leaves only what was appended since, and the record it finds, to read. Beside
+// BM_RecordNewLearner, which scans the whole file as the first registration does.
+void BM_RegisterNewLearnerThroughIndex(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::string path = Folder().register_path().string();
+  benchmark::DoNotOptimize(vonkel::learner::RegisterLearnerAt(path, "first"));
+  std::int64_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        vonkel::learner::RegisterLearnerAt(path, "n" + std::to_string(next++)));
+  }
+}
+
+// A learner already registered, found through the index: one record read besides the check.
+void BM_RegisterKnownLearnerThroughIndex(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::string path = Folder().register_path().string();
+  const std::string name = LearnerName(state.range(0) / 2);
+  benchmark::DoNotOptimize(vonkel::learner::RegisterLearnerAt(path, name));
+  for (auto _ : state) benchmark::DoNotOptimize(vonkel::learner::RegisterLearnerAt(path, name));
+}
+
 BENCHMARK(BM_FindLastLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindMissingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordExistingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordNewLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterNewLearnerThroughIndex)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterKnownLearnerThroughIndex)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolFindLearner)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
