@@ -200,7 +200,10 @@ std::string EncodeSpoolLine(const std::string& name) {
   return line;
 }
 
-bool DecodeSpoolLine(const std::string& line, std::string& name) {
+bool DecodeSpoolLine(const std::string& text, std::string& name) {
+  // A spool edited or copied on Windows may end its lines with CR LF.
+  const std::string line =
+      !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
   if (line.empty() || line.size() % 2 != 0) return false;
   name.clear();
   for (std::size_t i = 0; i < line.size(); i += 2) {

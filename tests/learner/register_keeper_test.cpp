@@ -87,7 +87,8 @@ TEST_F(RegisterKeeperTest, RefusedNamesWaitInTheSpoolAndGoInInOrderOnceTheRegist
   // Told once, with what to do, however often the register refuses.
   const std::vector<std::string> messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(register_path().string()), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("gr01_students.dat cannot be written"), std::string::npos)
+      << messages[0];
   EXPECT_NE(messages[0].find("vonkel-register --check"), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find(spool().string()), std::string::npos) << messages[0];
 
@@ -98,6 +99,9 @@ TEST_F(RegisterKeeperTest, RefusedNamesWaitInTheSpoolAndGoInInOrderOnceTheRegist
 }
 
 TEST_F(RegisterKeeperTest, AFolderOtherAccountsCannotWriteIsReportedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder's access list is the installer's; it has no mode to check";
+#endif
   fs::permissions(documents(), fs::perms::owner_all);
   RegisterKeeper::Shared().Forget();  // told again, as in a new run
   EXPECT_TRUE(RegisterKeeper::Shared().Register("anna", RegisterKeeper::kNameScreenWait));
@@ -124,9 +128,11 @@ TEST(RegisterSpoolLineTest, EveryByteOfANameSurvivesAndDamagedLinesAreRefused) {
   std::string back;
   ASSERT_TRUE(DecodeSpoolLine(EncodeSpoolLine(every), back));
   EXPECT_EQ(back, every);
-  for (const std::string damaged : {"", "6", "6g", "616e6e6"}) {
+  for (const std::string damaged : {"", "6", "6g", "616e6e6", "\r"}) {
     EXPECT_FALSE(DecodeSpoolLine(damaged, back)) << damaged;
   }
+  ASSERT_TRUE(DecodeSpoolLine(EncodeSpoolLine("anna") + "\r", back));
+  EXPECT_EQ(back, "anna");
 }
 
 }  // namespace
