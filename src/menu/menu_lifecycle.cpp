@@ -1,7 +1,9 @@
 // Start-up, activation and shutdown of the menu window.
 
+#include <cstdio>
+
 #include "app/folders.h"
-#include "app/screen_setting.h"
+#include "app/screen_fit.h"
 #include "learner/documents_folder.h"
 #include "menu/menu_window.h"
 #include "platform/package_path.h"
@@ -19,26 +21,55 @@ void MenuWindow::StartUp() {
   services_.desktop.ShowTaskbarWindow(taskbar_, false);
 
   display_modes_.settingsfolder = folders_.settingsfolder;
-  if (app::SwitchesDisplay(settings_.screen,
-                           [this] { return display_modes_.ReadDisplaySettingsFlag(); })) {
-    if (!display_modes_.TrySetDisplayMode(800, 600, 32) &&
-        !display_modes_.TrySetDisplayMode(800, 600, 16)) {
-      display_modes_.RestoreDisplayMode();
-      ui::MessageRequest message;
-      message.kind = ui::MessageKind::kInformation;
-      message.caption = app().title;
-      message.text =
-          "This program requires a screen resolution of at least 800x600 @ 16bit colour. "
-          "Please update your display drivers.";
-      app().ShowMessage(message);
-      close_delay_.Start();
-      return;
-    }
+  const app::ScreenFit fit = app::DecideScreenFit(
+      settings_.screen,
+      {.package_wants_switch = [this] { return display_modes_.ReadDisplaySettingsFlag(); },
+       .switch_to_design_size =
+           [this] {
+             return display_modes_.TrySetDisplayMode(800, 600, 32) ||
+                    display_modes_.TrySetDisplayMode(800, 600, 16);
+           },
+       .screen_size =
+           [this] {
+             const platform::DisplayValues now = services_.display.CurrentValues();
+             return app::ScreenSize{now.width, now.height};
+           }});
+  if (fit == app::ScreenFit::kTooSmallForSwitch) {
+    display_modes_.RestoreDisplayMode();
+    ui::MessageRequest message;
+    message.kind = ui::MessageKind::kInformation;
+    message.caption = app().title;
+    message.text =
+        "This program requires a screen resolution of at least 800x600 @ 16bit colour. "
+        "Please update your display drivers.";
+    app().ShowMessage(message);
+    close_delay_.Start();
+    return;
+  }
+  if (fit == app::ScreenFit::kScaled || fit == app::ScreenFit::kScaledForSwitch) {
+    FillTheScreen(fit == app::ScreenFit::kScaledForSwitch);
   }
 
   SetBounds({0, 0, 800, 600});
   // Every window is composed off-screen before it is shown, panels included.
   double_buffered = true;
+}
+
+void MenuWindow::FillTheScreen(bool instead_of_switch) {
+  const platform::DisplayValues screen = services_.display.CurrentValues();
+  const bool scaled = app().video().ScaleScreenFrom(800, 600);
+  // One line, where the administrator would otherwise wonder why the screen looks as it does.
+  if (instead_of_switch && scaled) {
+    std::fprintf(stderr,
+                 "vonkel: the %dx%d screen cannot be switched to 800x600; the menu is enlarged "
+                 "to fill it\n",
+                 screen.width, screen.height);
+  } else if (!scaled) {
+    std::fprintf(stderr,
+                 "vonkel: the menu cannot be enlarged on this display; it is shown at 800x600 "
+                 "in the middle of the %dx%d screen\n",
+                 screen.width, screen.height);
+  }
 }
 
 void MenuWindow::Activated() {

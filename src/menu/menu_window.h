@@ -50,6 +50,8 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
  private:
   // Start-up and shutdown.
   void StartUp();
+  // Has every window enlarged to fill a screen larger than the pictures.
+  void FillTheScreen(bool instead_of_switch);
   void Activated();
   void ShutDown();
   void CloseAfterDisplayWarning();

@@ -12,6 +12,8 @@ using WindowId = std::uint32_t;
 
 struct PixelRect {
   int left = 0, top = 0, width = 0, height = 0;
+
+  bool operator==(const PixelRect&) const = default;
 };
 
 // 32-bit pixels 0xAARRGGBB, row-major, `width` pixels a row.
@@ -83,6 +85,15 @@ class VideoDriver {
   // The program's own pointer picture for a shape, with its hot spot.
   virtual void DefineCursor(CursorShape shape, const PixelView& picture, int hot_x, int hot_y) = 0;
   virtual PixelRect ScreenBounds() const = 0;
+  // From now on the windows are laid out on a screen of the design size, which is shown
+  // enlarged to fill the real screen (centred, with black bars, smoothly filtered); windows
+  // keep their design bounds and pointer positions come back in them, and ScreenBounds is the
+  // design screen. False, and nothing changes, where the window system cannot do it.
+  virtual bool ScaleScreenFrom(int design_width, int design_height) {
+    (void)design_width;
+    (void)design_height;
+    return false;
+  }
 
   // Waits for the next input event at most `timeout_ms` (negative: no limit). False when the
   // time ran out or Wake was called.

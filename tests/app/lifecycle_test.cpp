@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,8 +211,8 @@ TEST_F(LifecycleTest, SecondCopyBringsTheFirstForwardAndTouchesNothing) {
 }
 
 TEST_F(LifecycleTest, NoUsableModeShowsTheMessageThenClosesAfterItIsDismissed) {
-  // 1024 x 768 with no 800 x 600 mode at all: both attempts fail.
-  display.current = {60, 1024, 768, 32};
+  // A screen smaller than 800 x 600 with no 800 x 600 mode at all: both attempts fail.
+  display.current = {60, 640, 480, 32};
   std::int64_t dismissed = -1;
   h.video.Wait(50)
       .Then([&] {
@@ -240,8 +242,8 @@ TEST_F(LifecycleTest, NoUsableModeShowsTheMessageThenClosesAfterItIsDismissed) {
 
 TEST_F(LifecycleTest, CloseRequestedWhileTheStartUpMessageIsUpEndsTheProgramAtOnce) {
   // The start-up message comes before the menu window exists; SIGTERM arrives meanwhile, and
-  // nobody is there to dismiss the box.
-  display.current = {60, 1024, 768, 32};
+  // nobody is there to dismiss the box. The screen is smaller than 800 x 600.
+  display.current = {60, 640, 480, 32};
   std::int64_t requested = -1;
   h.video.Wait(50)
       .Then([&] {
@@ -321,6 +323,95 @@ TEST_F(LifecycleTest, WindowIsCentredOnALargerScreen) {
       })
       .CloseTopWindow();
   RunMenuProgram(app, services, guard, "vonkel");
+}
+
+// A larger screen that is not switched: how the menu meets it, by the package's file and the
+// administrator's choice.
+struct LargerScreenCase {
+  const char* name;
+  const char* settings_file;            // nullptr: no displaysettings.txt (the switch is wanted)
+  std::optional<ScreenSetting> choice;  // the configuration's screen line
+  bool scaled;
+  const char* stderr_line;  // a part of the one line written, or nullptr for none
+};
+
+class LargerScreenTest : public LifecycleTest,
+                         public ::testing::WithParamInterface<LargerScreenCase> {};
+
+TEST_P(LargerScreenTest, MeetsTheScreenAsChosen) {
+  const LargerScreenCase& c = GetParam();
+  // 1024 x 768 offering no 800 x 600 mode.
+  platform::VirtualClock clock;
+  platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
+  ui::Application app(video, clock, true);
+  app.title = "Vonkel Gr 0-1";
+  display.current = {60, 1024, 768, 32};
+  if (c.settings_file != nullptr) std::ofstream(package / "displaysettings.txt") << c.settings_file;
+  Services services = MakeServices();
+  Settings configured;
+  configured.screen = c.choice;
+  video.Wait(50)
+      .Then([&] {
+        EXPECT_TRUE(app.shown_messages().empty()) << "no message: the menu starts";
+        const auto* window = video.FindWindow("Vonkel Gr 0-1");
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->visible);
+        EXPECT_EQ(window->bounds.width, 800);
+        if (c.scaled) {
+          EXPECT_EQ(window->bounds.left, 0) << "at the corner of the enlarged design screen";
+        } else {
+          EXPECT_EQ(window->bounds.left, 112) << "centred, at its own size";
+        }
+      })
+      .CloseTopWindow();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunMenuProgram(app, services, guard, "vonkel", configured), 0);
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(video.scaled_to().has_value(), c.scaled);
+  if (c.scaled) {
+    EXPECT_EQ(video.scaled_to()->width, 1024);
+  }
+  if (c.stderr_line == nullptr) {
+    EXPECT_EQ(written, "");
+  } else {
+    EXPECT_NE(written.find(c.stderr_line), std::string::npos) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+  }
+  EXPECT_TRUE(display.applied.empty()) << "nothing to switch to";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LargerScreenTest,
+    ::testing::Values(
+        LargerScreenCase{"switch_wanted_but_impossible", nullptr, std::nullopt, true,
+                         "1024x768 screen cannot be switched to 800x600; the menu is enlarged"},
+        LargerScreenCase{"switch_off", "SET=NO\n", std::nullopt, false, nullptr},
+        LargerScreenCase{"switch_off_scaling_chosen", "SET=NO\n", ScreenSetting::kScale, true,
+                         nullptr},
+        LargerScreenCase{"centring_chosen", nullptr, ScreenSetting::kCentre, false, nullptr},
+        LargerScreenCase{"switch_chosen_but_impossible", "SET=NO\n", ScreenSetting::kSwitch, true,
+                         "cannot be switched"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, AWindowSystemThatCannotScaleCentresTheMenuAndSaysSo) {
+  platform::VirtualClock clock;
+  platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
+  video.can_scale = false;
+  ui::Application app(video, clock, true);
+  display.current = {60, 1024, 768, 32};
+  Services services = MakeServices();
+  Settings configured;
+  configured.screen = ScreenSetting::kScale;
+  video.Wait(10)
+      .Then([&] {
+        const auto* window = video.FindWindow("Vonkel Gr 0-1");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->bounds.left, 112);
+      })
+      .CloseTopWindow();
+  ::testing::internal::CaptureStderr();
+  RunMenuProgram(app, services, guard, "vonkel", configured);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot be enlarged"), std::string::npos);
 }
 
 }  // namespace

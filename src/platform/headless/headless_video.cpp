@@ -106,6 +106,13 @@ HeadlessVideo& HeadlessVideo::Then(std::function<void()> check) {
   return *this;
 }
 
+bool HeadlessVideo::ScaleScreenFrom(int design_width, int design_height) {
+  if (!can_scale) return false;
+  scaled_to_ = screen_;
+  screen_ = {0, 0, design_width, design_height};
+  return true;
+}
+
 WindowId HeadlessVideo::WindowAt(int x, int y) const {
   for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
     const Window& w = windows_.at(*it);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ class HeadlessVideo : public VideoDriver {
   // The visible windows composed in their stacking order over black.
   std::vector<std::uint32_t> Screen() const;
   const PixelRect& screen() const { return screen_; }
+  // The real screen the design screen is shown enlarged on, once scaled.
+  const std::optional<PixelRect>& scaled_to() const { return scaled_to_; }
+  // Preset by tests: a window system that cannot scale.
+  bool can_scale = true;
 
   // VideoDriver
   WindowId CreateWindow(const std::string& title, const PixelRect& bounds) override;
@@ -73,6 +78,8 @@ class HeadlessVideo : public VideoDriver {
   void SetCursor(WindowId window, CursorShape shape) override;
   void DefineCursor(CursorShape, const PixelView&, int, int) override {}
   PixelRect ScreenBounds() const override { return screen_; }
+  // Windows and the script then work in design coordinates, as the real drivers map them.
+  bool ScaleScreenFrom(int design_width, int design_height) override;
   bool WaitEvent(Event& event, int timeout_ms) override;
   void Wake() override {}
 
@@ -90,6 +97,7 @@ class HeadlessVideo : public VideoDriver {
 
   VirtualClock& clock_;
   PixelRect screen_;
+  std::optional<PixelRect> scaled_to_;
   std::deque<Step> script_;
   std::map<WindowId, Window> windows_;
   std::vector<WindowId> stacking_;  // bottom to top

@@ -157,9 +157,13 @@ const X11Video::OurWindow* X11Video::Find(WindowId window) const {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
-WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& bounds) {
+WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& design_bounds) {
+  const PixelRect bounds = OnScreen(design_bounds);
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;
+  // The bars beside an enlarged picture are the window's own black.
+  attributes.background_pixel = BlackPixel(display_, screen_);
+  const unsigned long background = scaling_ ? CWBackPixel : CWBackPixmap;
   attributes.border_pixel = 0;
   attributes.colormap = DefaultColormap(display_, screen_);
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -168,7 +172,7 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& bound
       XCreateWindow(display_, RootWindow(display_, screen_), bounds.left, bounds.top,
                     static_cast<unsigned>(std::max(1, bounds.width)),
                     static_cast<unsigned>(std::max(1, bounds.height)), 0, depth_, InputOutput,
-                    visual_, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+                    visual_, background | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   if (window == None) throw std::runtime_error("Cannot create a window");
 
   XClassHint class_hint{const_cast<char*>("vonkel"), const_cast<char*>("Vonkel")};
@@ -192,6 +196,7 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& bound
 
   OurWindow ours;
   ours.bounds = bounds;
+  ours.design_bounds = design_bounds;
   if (input_method_ != nullptr) {
     ours.input_context =
         XCreateIC(input_method_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
@@ -203,7 +208,7 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& bound
     XSelectInput(display_, window, attributes.event_mask | filtered);
   }
   const auto id = static_cast<WindowId>(window);
-  windows_[id] = ours;
+  windows_[id] = std::move(ours);
   SetTitle(id, title);
   return id;
 }
@@ -212,6 +217,7 @@ void X11Video::DestroyWindow(WindowId window) {
   OurWindow* ours = Find(window);
   if (ours == nullptr) return;
   if (ours->input_context != nullptr) XDestroyIC(ours->input_context);
+  ours->enlarged.reset();
   XDestroyWindow(display_, static_cast<Window>(window));
   XFlush(display_);
   windows_.erase(window);
@@ -230,9 +236,15 @@ void X11Video::SetFixedSize(Window window, const PixelRect& bounds) {
   XSetWMNormalHints(display_, window, &size);
 }
 
-void X11Video::SetBounds(WindowId window, const PixelRect& bounds) {
+void X11Video::SetBounds(WindowId window, const PixelRect& design_bounds) {
   OurWindow* ours = Find(window);
-  if (ours == nullptr || bounds.width <= 0 || bounds.height <= 0) return;
+  if (ours == nullptr || design_bounds.width <= 0 || design_bounds.height <= 0) return;
+  const PixelRect bounds = OnScreen(design_bounds);
+  if (design_bounds.width != ours->design_bounds.width ||
+      design_bounds.height != ours->design_bounds.height) {
+    ours->enlarged.reset();
+  }
+  ours->design_bounds = design_bounds;
   const auto x_window = static_cast<Window>(window);
   SetFixedSize(x_window, bounds);
   XMoveResizeWindow(display_, x_window, bounds.left, bounds.top,
@@ -431,9 +443,55 @@ void X11Video::Present(WindowId window, const PixelView& picture,
     WaitUntilMapped(x_window);
     ours->awaiting_map = false;
   }
+  if (scaling_) {
+    PresentEnlarged(x_window, *ours, picture, parts);
+  } else {
+    PutParts(x_window, picture, parts);
+  }
+  XFlush(display_);
+}
+
+PixelRect X11Video::OnScreen(const PixelRect& design_bounds) const {
+  return scaling_ ? scaling_->WindowOnScreen(design_bounds) : design_bounds;
+}
+
+bool X11Video::ScaleScreenFrom(int design_width, int design_height) {
+  if (scaling_) return true;
+  if (!X11EnlargedPicture::Supported(display_, visual_)) return false;
+  const PixelRect screen = ScreenBounds();
+  if (screen.width <= 0 || screen.height <= 0) return false;
+  scaling_.emplace(design_width, design_height, screen);
+  // Windows made before are moved to their places on the enlarged screen.
+  for (auto& [id, ours] : windows_) {
+    const PixelRect design = ours.design_bounds;
+    XSetWindowBackground(display_, static_cast<Window>(id), BlackPixel(display_, screen_));
+    ours.design_bounds = {};
+    SetBounds(id, design);
+  }
+  return true;
+}
+
+void X11Video::PresentEnlarged(Window window, OurWindow& ours, const PixelView& picture,
+                               std::span<const PixelRect> parts) {
+  const PixelRect whole{0, 0, picture.width, picture.height};
+  if (ours.enlarged == nullptr || ours.enlarged->source_width() != picture.width ||
+      ours.enlarged->source_height() != picture.height) {
+    ours.enlarged = std::make_unique<X11EnlargedPicture>(
+        display_, window, visual_, depth_, picture.width, picture.height,
+        scaling_->PictureInWindow(ours.design_bounds));
+    // A fresh pixmap holds nothing yet: all of the picture goes in.
+    parts = std::span<const PixelRect>(&whole, 1);
+  }
+  PutParts(ours.enlarged->source(), picture, parts);
+  for (const PixelRect& part : parts) {
+    ours.enlarged->Show(scaling_->PartInWindow(ours.design_bounds, Clipped(part, picture)));
+  }
+}
+
+void X11Video::PutParts(Drawable target, const PixelView& picture,
+                        std::span<const PixelRect> parts) {
   if (!same_pixel_layout_) {
-    for (const PixelRect& part : parts) PutConverted(x_window, picture, Clipped(part, picture));
-    XFlush(display_);
+    for (const PixelRect& part : parts) PutConverted(target, picture, Clipped(part, picture));
     return;
   }
   // The picture's own memory goes to the server: no copy, and nothing new to fault in.
@@ -446,15 +504,14 @@ void X11Video::Present(WindowId window, const PixelView& picture,
   for (const PixelRect& part : parts) {
     const PixelRect r = Clipped(part, picture);
     if (r.width == 0 || r.height == 0) continue;
-    XPutImage(display_, x_window, gc_, image, r.left, r.top, r.left, r.top,
+    XPutImage(display_, target, gc_, image, r.left, r.top, r.left, r.top,
               static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
   }
   image->data = nullptr;  // the picture is not ours to free
   XDestroyImage(image);
-  XFlush(display_);
 }
 
-void X11Video::PutConverted(Window window, const PixelView& picture, const PixelRect& part) {
+void X11Video::PutConverted(Drawable target, const PixelView& picture, const PixelRect& part) {
   if (part.width == 0 || part.height == 0) return;
   XImage* image =
       XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
@@ -470,7 +527,7 @@ void X11Video::PutConverted(Window window, const PixelView& picture, const Pixel
       XPutPixel(image, x, y, PixelValueFor(visual_, row[part.left + x]));
     }
   }
-  XPutImage(display_, window, gc_, image, 0, 0, part.left, part.top,
+  XPutImage(display_, target, gc_, image, 0, 0, part.left, part.top,
             static_cast<unsigned>(part.width), static_cast<unsigned>(part.height));
   image->data = nullptr;
   XDestroyImage(image);
@@ -506,6 +563,7 @@ void X11Video::DefineCursor(CursorShape shape, const PixelView& picture, int hot
 }
 
 PixelRect X11Video::ScreenBounds() const {
+  if (scaling_) return {0, 0, scaling_->design_width(), scaling_->design_height()};
   return RealScreenBounds();
 }
 
@@ -527,6 +585,17 @@ void X11Video::TranslateKeyRelease(const XKeyEvent& key) {
   // The event's state is the one before the release.
   event.modifiers = ModifiersOfState(key.state) & ~ModifierOfKeysym(keysym);
   queued_.push_back(event);
+}
+
+void X11Video::SetDesignPosition(Event& event, const OurWindow& ours, int x, int y) const {
+  if (!scaling_) {
+    event.x = x;
+    event.y = y;
+    return;
+  }
+  const PixelPoint design = scaling_->ToDesign(ours.design_bounds, x, y);
+  event.x = design.x;
+  event.y = design.y;
 }
 
 void X11Video::TranslateKeyPress(XKeyEvent& key, const OurWindow& ours) {
@@ -621,8 +690,7 @@ void X11Video::Translate(XEvent& x_event) {
       // Buttons 4 and up are the wheel's steps, which the menu does not use.
       if (button.button < Button1 || button.button > Button3) return;
       event.type = x_event.type == ButtonPress ? EventType::kMouseDown : EventType::kMouseUp;
-      event.x = button.x;
-      event.y = button.y;
+      SetDesignPosition(event, *ours, button.x, button.y);
       event.button = static_cast<int>(button.button);
       if (x_event.type == ButtonPress) {
         NoteUserInput(button.window, button.time);
@@ -632,8 +700,7 @@ void X11Video::Translate(XEvent& x_event) {
     }
     case MotionNotify:
       event.type = EventType::kMouseMove;
-      event.x = x_event.xmotion.x;
-      event.y = x_event.xmotion.y;
+      SetDesignPosition(event, *ours, x_event.xmotion.x, x_event.xmotion.y);
       break;
     case Expose:
       // The last of a series of exposed parts; the window is painted whole.

@@ -11,11 +11,14 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/posix/loop_wake_up.h"
+#include "platform/screen_scaling.h"
 #include "platform/video.h"
+#include "platform/x11/x11_enlarged_picture.h"
 #include "platform/x11/x11_input.h"
 
 namespace vonkel::platform {
@@ -43,6 +46,7 @@ class X11Video : public VideoDriver {
   void SetCursor(WindowId window, CursorShape shape) override;
   void DefineCursor(CursorShape shape, const PixelView& picture, int hot_x, int hot_y) override;
   PixelRect ScreenBounds() const override;
+  bool ScaleScreenFrom(int design_width, int design_height) override;
   bool WaitEvent(Event& event, int timeout_ms) override;
   void Wake() override;
 
@@ -58,7 +62,11 @@ class X11Video : public VideoDriver {
  private:
   struct OurWindow {
     XIC input_context = nullptr;
+    // On the screen, and as the window layer placed it (the same unless the screen is scaled).
     PixelRect bounds;
+    PixelRect design_bounds;
+    // The picture, enlarged by the server, while the screen is scaled.
+    std::unique_ptr<X11EnlargedPicture> enlarged;
     bool hidden_by_us = true;
     bool minimized = false;
     // Shown, and the window manager has not put it on the screen yet.
@@ -98,11 +106,19 @@ class X11Video : public VideoDriver {
   void SetUserTime(Window window, Time time);
   void NoteUserInput(Window window, Time time);
   void SendFullScreenState(Window window, bool full_screen);
-  void PutConverted(Window window, const PixelView& picture, const PixelRect& part);
+  // The window's place on the screen for its design bounds.
+  PixelRect OnScreen(const PixelRect& design_bounds) const;
+  // Copies the parts of the picture to a drawable of the picture's size.
+  void PutParts(Drawable target, const PixelView& picture, std::span<const PixelRect> parts);
+  void PutConverted(Drawable target, const PixelView& picture, const PixelRect& part);
+  void PresentEnlarged(Window window, OurWindow& ours, const PixelView& picture,
+                       std::span<const PixelRect> parts);
   // Turns one X event into the window layer's events, queued in order.
   void Translate(XEvent& event);
   void TranslateKeyPress(XKeyEvent& key, const OurWindow& ours);
   void TranslateKeyRelease(const XKeyEvent& key);
+  // A pointer position in the window, in the window layer's coordinates.
+  void SetDesignPosition(Event& event, const OurWindow& ours, int x, int y) const;
   void TranslateClientMessage(const XClientMessageEvent& message);
 
   // Made first: nothing is left to close when it cannot be made.
@@ -128,6 +144,8 @@ class X11Video : public VideoDriver {
   // Never shown: tells the server's present time (see x11_server_time.h).
   Window clock_window_ = None;
   std::function<std::optional<PixelRect>()> live_screen_bounds_;
+  // Set once the design screen is shown enlarged on a larger real screen.
+  std::optional<ScreenScaling> scaling_;
 };
 
 }  // namespace vonkel::platform
