@@ -11,7 +11,7 @@ purpose="${1:-all}"
 # Building the menu, the stand-in and the register tool.
 BUILD_PACKAGES=(
   g++ cmake make pkg-config
-  libsdl2-dev libfluidsynth-dev libstb-dev libx11-dev libxrandr-dev libxcursor-dev
+  libsdl2-dev libfluidsynth-dev libstb-dev libx11-dev libxrandr-dev libxcursor-dev libxrender-dev
   librsvg2-bin fonts-sil-andika fonts-liberation2 fontconfig libjpeg62-turbo-dev
 )
 # The demo package's media, the menu's SoundFont, and the virtual desktop the demo drives

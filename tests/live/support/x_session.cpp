@@ -76,6 +76,35 @@ Section "Screen"
 EndSection
 )";
 
+// The modeline is what `cvt 1600 900 60` gives (56 kHz); 800x600 at 60 Hz needs 38 kHz.
+const char* const kDummyXorgConfigWithout800x600 = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 16384
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 50.0-140.0
+  VertRefresh 48.0-75.0
+  Modeline "1600x900" 118.25 1600 1696 1856 2112 900 903 908 934 -hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1600x900"
+    Virtual 1600 900
+  EndSubSection
+EndSection
+)";
+
 namespace {
 
 bool PathExists(const std::string& path) {
@@ -305,7 +334,8 @@ bool XSession::StartServer(const XSessionOptions& options) {
       error_ = "Xorg with the dummy driver needs root";
       return false;
     }
-    std::ofstream(folder_ + "/xorg.conf") << kDummyXorgConfig;
+    std::ofstream(folder_ + "/xorg.conf")
+        << (options.xorg_config != nullptr ? options.xorg_config : kDummyXorgConfig);
   }
   for (int number = kFirstDisplay; number <= kLastDisplay; ++number) {
     std::string name = std::to_string(number);

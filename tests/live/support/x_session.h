@@ -17,6 +17,9 @@ namespace vonkel::live {
 
 // An xorg.conf for the dummy driver: one screen at 1024x768, depth 24, offering 800x600 too.
 extern const char* const kDummyXorgConfig;
+// One for a 1600x900 monitor that cannot show 800x600: its narrow horizontal range leaves the
+// driver no 800x600 mode of its own.
+extern const char* const kDummyXorgConfigWithout800x600;
 
 struct XSessionOptions {
   bool window_manager = false;  // openbox
@@ -24,11 +27,14 @@ struct XSessionOptions {
   // Xorg with the dummy driver (root only) at 1024x768, offering 800x600 too, instead of Xvfb
   // at 800x600, for display-mode switches.
   bool dummy_xorg = false;
-  // Bits per pixel of Xvfb's screen: 24, or 16 for the old 16-bit colour modes.
+  // Bits per pixel of Xvfb's screen: 24, or 16 for the old 16-bit colour modes, or 8 for a
+  // palette.
   int depth = 24;
   // The size of Xvfb's screen, its only mode.
   int width = 800;
   int height = 600;
+  // Another xorg.conf for the dummy driver than kDummyXorgConfig.
+  const char* xorg_config = nullptr;
 };
 
 struct CommandResult {
