@@ -1,8 +1,9 @@
 // The real program on screens larger than 800x600 that cannot be switched (Xvfb offers its one
 // mode; Xorg's dummy driver on a monitor without an 800x600 mode): every window of the menu
 // covers the screen with the picture enlarged to its height, centred between black bars; clicks
-// on the enlarged picture do what they do at 800x600. Set VONKEL_LIVE_SCREENSHOTS to a folder to
-// keep the screenshots.
+// on the enlarged picture do what they do at 800x600. And on an 8-bit palette screen the
+// colour-depth warning is readable and the menu shows after it. Set VONKEL_LIVE_SCREENSHOTS to a
+// folder to keep the screenshots.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -316,6 +317,79 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuScaledScreenTest,
                                         nullptr,
                                         true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The average colour of an area: dithered colours come out as the colour they stand for.
+Rgb Average(const Screenshot& shot, const platform::PixelRect& area) {
+  long red = 0, green = 0, blue = 0;
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    for (int x = area.left; x < area.left + area.width; ++x) {
+      const Rgb c = shot.At(x, y);
+      red += c.red;
+      green += c.green;
+      blue += c.blue;
+    }
+  }
+  const long count = std::max(1L, static_cast<long>(area.width) * area.height);
+  return {static_cast<int>(red / count), static_cast<int>(green / count),
+          static_cast<int>(blue / count)};
+}
+
+TEST(MenuPaletteScreenTest, WarningIsReadableAndTheMenuShowsAfterIt) {
+  const std::string missing = XSession::MissingPrograms(
+      {"Xvfb", "openbox", "xdotool", "xwininfo", "xdpyinfo", "import", "sh"});
+  if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+  XSession x({.window_manager = true, .depth = 8});
+  ASSERT_TRUE(x.running()) << x.error();
+  ASSERT_NE(x.Run({"xdpyinfo"}).output.find("PseudoColor"), std::string::npos);
+  const fs::path package = x.folder() + "/package";
+  fs::create_directories(package / "shared");
+  // No display settings file: the switch is wanted, and the screen is 800x600 already.
+  const pid_t menu = x.Start(
+      {"sh", "-c", "cd \"$0\" && ALLUSERSPROFILE=\"$0/shared\" SDL_AUDIODRIVER=dummy exec \"$1\"",
+       package.string(), VONKEL_EXE});
+  ASSERT_TRUE(XSession::WaitUntil([&] { return x.ClientTitled(kTitle).has_value(); }, 20s));
+  const unsigned long box = *x.ClientTitled(kTitle);
+  std::this_thread::sleep_for(800ms);
+  const Geometry g = GeometryOf(x, box);
+  ASSERT_GT(g.width, 200);
+  const Screenshot warning(x, 800, 600, "palette-1-warning");
+  ASSERT_TRUE(warning.complete());
+  // The title strip is blue; the body is light with dark letters on it.
+  const Rgb title = Average(warning, {g.left + 4, g.top + 4, g.width - 8, 12});
+  EXPECT_TRUE(Near(title, {0, 120, 215}, 30)) << "title strip " << title;
+  int dark = 0, light = 0;
+  for (int y = g.top + 40; y < g.top + g.height - 50; ++y) {
+    for (int x_at = g.left + 60; x_at < g.left + g.width - 10; ++x_at) {
+      const Rgb c = warning.At(x_at, y);
+      const int luma = (c.red * 3 + c.green * 6 + c.blue) / 10;
+      if (luma < 90) ++dark;
+      if (luma > 190) ++light;
+    }
+  }
+  EXPECT_GT(dark, 400) << "the text's letters";
+  EXPECT_GT(light, 10 * dark) << "on a light ground";
+
+  x.Run({"xdotool", "key", "Return"});
+  ASSERT_TRUE(XSession::WaitUntil(
+      [&] {
+        for (unsigned long window : x.ClientsTitled(kTitle)) {
+          if (GeometryOf(x, window) == Geometry{0, 0, 800, 600}) return true;
+        }
+        return false;
+      },
+      10s))
+      << "the menu window";
+  std::this_thread::sleep_for(1500ms);
+  const Screenshot door(x, 800, 600, "palette-2-door");
+  // The sky above the roof, and the roof's red.
+  const Rgb sky = Average(door, {8, 8, 32, 32});
+  EXPECT_TRUE(Near(sky, kSky, 24)) << "sky " << sky;
+  const Rgb roof = Average(door, {300, 100, 32, 16});
+  EXPECT_GT(roof.red, roof.green + 80) << "roof " << roof;
+  ASSERT_EQ(::kill(menu, SIGTERM), 0);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return ProcessEnded(menu); }, 10s));
+  x.Stop(menu);
+}
 
 }  // namespace
 }  // namespace vonkel::live

@@ -111,6 +111,7 @@ X11Video::X11Video(const std::string& display_name)
                        visual_->red_mask == kBitsOfRed && visual_->green_mask == kBitsOfGreen &&
                        visual_->blue_mask == kBitsOfBlue &&
                        ServerStoresPixelsIn32Bits(display_, depth_);
+  if (X11Palette::NeededFor(visual_)) palette_ = std::make_unique<X11Palette>(display_, screen_);
   gc_ = XCreateGC(display_, RootWindow(display_, screen_), 0, nullptr);
   XInternAtoms(display_, const_cast<char**>(kAtomNames.data()), kAtomNames.size(), False,
                atoms_.data());
@@ -123,6 +124,7 @@ X11Video::X11Video(const std::string& display_name)
 }
 
 X11Video::~X11Video() {
+  palette_.reset();
   for (auto& [id, ours] : windows_) {
     if (ours.input_context != nullptr) XDestroyIC(ours.input_context);
     XDestroyWindow(display_, static_cast<Window>(id));
@@ -524,7 +526,10 @@ void X11Video::PutConverted(Drawable target, const PixelView& picture, const Pix
     const std::uint32_t* row =
         picture.pixels + static_cast<size_t>(part.top + y) * static_cast<size_t>(picture.width);
     for (int x = 0; x < part.width; ++x) {
-      XPutPixel(image, x, y, PixelValueFor(visual_, row[part.left + x]));
+      const std::uint32_t argb = row[part.left + x];
+      XPutPixel(image, x, y,
+                palette_ != nullptr ? palette_->PixelFor(argb, part.left + x, part.top + y)
+                                    : PixelValueFor(visual_, argb));
     }
   }
   XPutImage(display_, target, gc_, image, 0, 0, part.left, part.top,

@@ -20,6 +20,7 @@
 #include "platform/video.h"
 #include "platform/x11/x11_enlarged_picture.h"
 #include "platform/x11/x11_input.h"
+#include "platform/x11/x11_palette.h"
 
 namespace vonkel::platform {
 
@@ -131,6 +132,8 @@ class X11Video : public VideoDriver {
   // picture then goes to the server as it is, without a copy.
   bool same_pixel_layout_ = false;
   GC gc_ = nullptr;
+  // On a screen whose pixels index a colormap: the colours the pictures are drawn with.
+  std::unique_ptr<X11Palette> palette_;
   XIM input_method_ = nullptr;
   std::array<Atom, kAtomCount> atoms_{};
   std::map<WindowId, OurWindow> windows_;
