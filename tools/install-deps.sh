@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for one purpose; uses sudo when not run as root.
-# Usage: install-deps.sh [demo|all]
+# Usage: install-deps.sh [demo|all|bench]
 #   demo  what building the menu and running its demo needs (tools/run-demo.sh)
 #   all   that, and what the tests, the benchmarks, the Debian package's checks and the
 #         Windows build need (the default; tools/run-tests.sh and CI)
+#   bench that, and what building the benchmark's older reference commit needs
+#         (bench/run-benchmarks.sh)
 set -euo pipefail
 
 purpose="${1:-all}"
@@ -36,12 +38,17 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-app
 # The Windows program: cross-compiled with MinGW-w64 (posix threads), tested under Wine, packed
 # into a zip and an installer.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libwine zip nsis)
+# The benchmark's reference commit played its sound through SDL2_mixer, which the menu no
+# longer uses.
+BENCH_PACKAGES=(libsdl2-mixer-dev)
 
 case "$purpose" in
   demo) wanted=("${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}") ;;
   all) wanted=("${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     "${WINDOWS_PACKAGES[@]}") ;;
-  *) echo "usage: $(basename "$0") [demo|all]" >&2; exit 2 ;;
+  bench) wanted=("${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    "${WINDOWS_PACKAGES[@]}" "${BENCH_PACKAGES[@]}") ;;
+  *) echo "usage: $(basename "$0") [demo|all|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

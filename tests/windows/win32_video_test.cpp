@@ -355,6 +355,53 @@ TEST_F(Win32VideoTest, ScreenBoundsAreTheScreensSize) {
   EXPECT_GT(screen.width, 0);
 }
 
+// A design screen half the screen's size, enlarged: a window over all of it covers the screen
+// with the picture smoothed to twice its size, and pointer positions come back halved.
+TEST(Win32VideoScaledTest, WindowOverTheDesignScreenFillsTheScreenAndTakesPointersBack) {
+  Win32Video video;
+  const PixelRect screen = video.ScreenBounds();
+  ASSERT_GE(screen.width, 200);
+  // A design screen of the screen's shape at half its size, so no bars and an exact factor.
+  const int design_width = screen.width / 2, design_height = screen.height / 2;
+  ASSERT_TRUE(video.ScaleScreenFrom(design_width, design_height));
+  EXPECT_EQ(video.ScreenBounds().width, design_width) << "the window layer sees the design";
+  const WindowId window =
+      video.CreateWindow("Vonkel scaled test", {0, 0, design_width, design_height});
+  video.Show(window, true);
+  auto* hwnd = static_cast<HWND>(video.NativeWindow(window));
+  RECT outer;
+  GetWindowRect(hwnd, &outer);
+  EXPECT_EQ(outer.right - outer.left, screen.width);
+  EXPECT_EQ(outer.bottom - outer.top, screen.height);
+
+  // Left half red, right half blue.
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(design_width) * design_height);
+  for (int y = 0; y < design_height; ++y) {
+    for (int x = 0; x < design_width; ++x)
+      pixels[y * design_width + x] = x < design_width / 2 ? kRed : kBlue;
+  }
+  const PixelRect all{0, 0, design_width, design_height};
+  video.Present(window, {design_width, design_height, pixels.data()}, std::span(&all, 1));
+  HDC dc = GetDC(hwnd);
+  EXPECT_EQ(GetPixel(dc, 4, 4), AsColorRef(kRed));
+  EXPECT_EQ(GetPixel(dc, screen.width / 2 - 8, screen.height - 4), AsColorRef(kRed))
+      << "the red half reaches the screen's middle";
+  EXPECT_EQ(GetPixel(dc, screen.width / 2 + 8, 4), AsColorRef(kBlue));
+  EXPECT_EQ(GetPixel(dc, screen.width - 4, screen.height - 4), AsColorRef(kBlue));
+  ReleaseDC(hwnd, dc);
+
+  PostMessageA(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(101, 61));
+  Event event;
+  bool got = false;
+  for (int attempt = 0; attempt < 50 && !got; ++attempt) {
+    got = video.WaitEvent(event, 100) && event.type == EventType::kMouseDown;
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(event.x, 50);
+  EXPECT_EQ(event.y, 30);
+  video.DestroyWindow(window);
+}
+
 TEST(Win32CursorTest, PictureBecomesACursorWithItsHotSpot) {
   std::vector<std::uint32_t> pixels(16 * 16, 0x80FF0000);
   auto cursor = static_cast<HCURSOR>(CreateCursorFromPicture({16, 16, pixels.data()}, 10, 1));

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/screen_scaling.h"
 #include "platform/win32/win32_cursor.h"
 #include "platform/win32/win32_error_text.h"
 #include "platform/win32/win32_text.h"
@@ -26,6 +28,8 @@ struct Win32Video::Impl {
     int height = 0;
     CursorShape cursor = CursorShape::kArrow;
     bool minimized = false;
+    // As the window layer placed it; on the screen it is enlarged while the screen is scaled.
+    PixelRect design_bounds;
   };
 
   explicit Impl(Win32Video& owner) : owner(owner) {}
@@ -45,6 +49,10 @@ struct Win32Video::Impl {
   LRESULT Handle(Window& window, UINT message, WPARAM wparam, LPARAM lparam);
   void QueuePointer(Window& window, EventType type, int button, int clicks, LPARAM lparam);
   void Paint(Window& window);
+  void Blit(HDC dc, const Window& window, const PixelRect& area) const;
+  PixelRect OnScreen(const PixelRect& design_bounds) const {
+    return scaling ? scaling->WindowOnScreen(design_bounds) : design_bounds;
+  }
   HCURSOR CursorFor(CursorShape shape) const;
 
   Win32Video& owner;
@@ -54,6 +62,8 @@ struct Win32Video::Impl {
   WindowId next_id = 1;
   std::deque<Event> queue;
   std::map<CursorShape, HCURSOR> cursors;
+  // Set once the design screen is shown enlarged on a larger real screen.
+  std::optional<ScreenScaling> scaling;
 };
 
 namespace {
@@ -102,7 +112,7 @@ unsigned CurrentModifiers() {
 // Copies the rows `area` of `window`'s picture to `dc` at the same place. The DIB handed over
 // starts at the area's first row and is exactly as high as the area, so the source rectangle
 // is the same whichever corner the system counts rows from.
-void Blit(HDC dc, const Win32Video::Impl::Window& window, const PixelRect& area) {
+void BlitAtSize(HDC dc, const Win32Video::Impl::Window& window, const PixelRect& area) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = window.width;
@@ -125,7 +135,46 @@ PixelRect ClipToPicture(const PixelRect& part, int width, int height) {
   return {left, top, right - left, bottom - top};
 }
 
+// Copies the rows `area` of the picture enlarged to `target` (window coordinates), smoothed.
+void BlitEnlarged(HDC dc, const Win32Video::Impl::Window& window, const PixelRect& area,
+                  const PixelRect& target) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = window.width;
+  info.bmiHeader.biHeight = -area.height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const std::uint32_t* rows =
+      window.picture.data() + static_cast<size_t>(area.top) * static_cast<size_t>(window.width);
+  SetStretchBltMode(dc, HALFTONE);
+  SetBrushOrgEx(dc, 0, 0, nullptr);  // as HALFTONE requires
+  StretchDIBits(dc, target.left, target.top, target.width, target.height, area.left, 0, area.width,
+                area.height, rows, &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 }  // namespace
+
+void Win32Video::Impl::Blit(HDC dc, const Window& window, const PixelRect& area) const {
+  if (!scaling) {
+    BlitAtSize(dc, window, area);
+    return;
+  }
+  // The part's own pixels, enlarged onto exactly the window pixels that show them.
+  const PixelRect picture = scaling->PictureInWindow(window.design_bounds);
+  const auto across = [&](int x) {
+    return picture.left +
+           static_cast<int>(static_cast<long long>(x) * picture.width / std::max(1, window.width));
+  };
+  const auto down = [&](int y) {
+    return picture.top + static_cast<int>(static_cast<long long>(y) * picture.height /
+                                          std::max(1, window.height));
+  };
+  const int left = across(area.left), top = down(area.top);
+  BlitEnlarged(
+      dc, window, area,
+      {left, top, across(area.left + area.width) - left, down(area.top + area.height) - top});
+}
 
 void Win32Video::Impl::Pump() {
   MSG message;
@@ -144,6 +193,11 @@ void Win32Video::Impl::QueuePointer(Window& window, EventType type, int button, 
   // Signed: a captured pointer left of or above the window gives negative coordinates.
   event.x = static_cast<short>(LOWORD(lparam));
   event.y = static_cast<short>(HIWORD(lparam));
+  if (scaling) {
+    const PixelPoint design = scaling->ToDesign(window.design_bounds, event.x, event.y);
+    event.x = design.x;
+    event.y = design.y;
+  }
   event.button = button;
   event.clicks = clicks;
   Queue(std::move(event));
@@ -169,9 +223,19 @@ void Win32Video::Impl::Paint(Window& window) {
     Queue(std::move(exposed));
   } else {
     Blit(dc, window, {0, 0, window.width, window.height});
-    // Whatever of the window the picture does not cover stays black.
-    RECT right{window.width, 0, client.right, client.bottom};
-    RECT below{0, window.height, std::min<LONG>(window.width, client.right), client.bottom};
+    // Whatever of the window the picture does not cover stays black: the bars beside an
+    // enlarged picture, or what lies right of and below one at its own size.
+    PixelRect shown{0, 0, window.width, window.height};
+    if (scaling) shown = scaling->PictureInWindow(window.design_bounds);
+    const LONG shown_right = shown.left + shown.width, shown_bottom = shown.top + shown.height;
+    RECT left{0, 0, shown.left, client.bottom};
+    RECT above{shown.left, 0, shown_right, shown.top};
+    if (left.left < left.right)
+      FillRect(dc, &left, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (above.top < above.bottom)
+      FillRect(dc, &above, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RECT right{shown_right, 0, client.right, client.bottom};
+    RECT below{shown.left, shown_bottom, std::min<LONG>(shown_right, client.right), client.bottom};
     if (right.left < right.right)
       FillRect(dc, &right, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (below.top < below.bottom)
@@ -328,10 +392,12 @@ Win32Video::~Win32Video() {
   CloseHandle(impl_->wake);
 }
 
-WindowId Win32Video::CreateWindow(const std::string& title, const PixelRect& bounds) {
+WindowId Win32Video::CreateWindow(const std::string& title, const PixelRect& design_bounds) {
   auto window = std::make_unique<Impl::Window>();
   window->impl = impl_.get();
   window->id = impl_->next_id++;
+  window->design_bounds = design_bounds;
+  const PixelRect bounds = impl_->OnScreen(design_bounds);
   // A system menu and a minimise box give the taskbar button its usual restore and close.
   HWND hwnd = CreateWindowExA(
       0, kWin32WindowClassName, title.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, bounds.left,
@@ -353,8 +419,10 @@ void Win32Video::DestroyWindow(WindowId window) {
   impl_->windows.erase(window);
 }
 
-void Win32Video::SetBounds(WindowId window, const PixelRect& bounds) {
+void Win32Video::SetBounds(WindowId window, const PixelRect& design_bounds) {
   if (Impl::Window* w = impl_->Find(window)) {
+    w->design_bounds = design_bounds;
+    const PixelRect bounds = impl_->OnScreen(design_bounds);
     SetWindowPos(w->hwnd, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -418,7 +486,7 @@ void Win32Video::Present(WindowId window, const PixelView& picture,
     }
   }
   HDC dc = GetDC(w->hwnd);
-  for (const PixelRect& area : areas) Blit(dc, *w, area);
+  for (const PixelRect& area : areas) impl_->Blit(dc, *w, area);
   ReleaseDC(w->hwnd, dc);
 }
 
@@ -443,7 +511,18 @@ void Win32Video::DefineCursor(CursorShape shape, const PixelView& picture, int h
 }
 
 PixelRect Win32Video::ScreenBounds() const {
+  if (impl_->scaling)
+    return {0, 0, impl_->scaling->design_width(), impl_->scaling->design_height()};
   return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool Win32Video::ScaleScreenFrom(int design_width, int design_height) {
+  if (impl_->scaling) return true;
+  const PixelRect screen = ScreenBounds();
+  if (screen.width <= 0 || screen.height <= 0) return false;
+  impl_->scaling.emplace(design_width, design_height, screen);
+  for (auto& [id, window] : impl_->windows) SetBounds(id, window->design_bounds);
+  return true;
 }
 
 bool Win32Video::WaitEvent(Event& event, int timeout_ms) {

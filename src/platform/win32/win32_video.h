@@ -38,6 +38,7 @@ class Win32Video : public VideoDriver {
   void SetCursor(WindowId window, CursorShape shape) override;
   void DefineCursor(CursorShape shape, const PixelView& picture, int hot_x, int hot_y) override;
   PixelRect ScreenBounds() const override;
+  bool ScaleScreenFrom(int design_width, int design_height) override;
   bool WaitEvent(Event& event, int timeout_ms) override;
   void Wake() override;
 
