@@ -3,10 +3,13 @@
 // from black (the colour of a window that is mapped but not drawn yet). Watching the screen's
 // damage, rather than polling it, costs the program being measured nothing.
 //
-// Usage: frame_probe X Y [--change X2 Y2] -- PROGRAM [ARG...]
+// Usage: frame_probe X Y [--change X2 Y2] [--steps MS] -- PROGRAM [ARG...]
 // Prints "PID FRAME_MS CHANGE_MS" and exits, leaving the program running. With --change,
 // CHANGE_MS is when the pixel at (X2, Y2) first changed after the first frame (-1 without).
-// A time that was not reached within 30 s is -1.
+// A time that was not reached within 30 s is -1. With --steps, the screen's changes are
+// watched for MS milliseconds after the first frame and three more figures follow: the steps
+// a second (changes more than 15 ms apart count as separate steps), the median and the longest
+// time between steps (ms).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,11 +18,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,8 +61,31 @@ bool WaitForScreen(Display* display, int damage_event, double deadline, Done don
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: frame_probe X Y [--change X2 Y2] -- PROGRAM [ARG...]\n");
+  std::fprintf(stderr,
+               "usage: frame_probe X Y [--change X2 Y2] [--steps MS] -- PROGRAM [ARG...]\n");
   return 2;
+}
+
+// The times at which the screen changed during `duration_ms`, one for each step: damage
+// reported within 15 ms of the previous report belongs to the same step.
+std::vector<double> WatchSteps(Display* display, int damage_event, double duration_ms) {
+  constexpr double kSameStepMs = 15;
+  std::vector<double> steps;
+  double last = -1e9;
+  const double deadline = NowMs() + duration_ms;
+  while (NowMs() < deadline) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != damage_event + XDamageNotify) continue;
+      const double now = NowMs();
+      if (now - last > kSameStepMs) steps.push_back(now);
+      last = now;
+    }
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    poll(&fd, 1, 5);
+  }
+  return steps;
 }
 
 }  // namespace
@@ -74,6 +102,11 @@ int main(int argc, char** argv) {
     change_x = std::atoi(argv[next + 1]);
     change_y = std::atoi(argv[next + 2]);
     next += 3;
+  }
+  double steps_ms = 0;
+  if (next + 2 < argc && std::strcmp(argv[next], "--steps") == 0) {
+    steps_ms = std::atof(argv[next + 1]);
+    next += 2;
   }
   if (std::strcmp(argv[next], "--") != 0 || next + 1 >= argc) return Usage();
   char** program = argv + next + 1;
@@ -115,6 +148,18 @@ int main(int argc, char** argv) {
     return now != before && now != 0;
   });
   if (painted) frame_ms = NowMs() - start;
+  std::string step_figures;
+  if (painted && steps_ms > 0) {
+    const std::vector<double> steps = WatchSteps(display, damage_event, steps_ms);
+    std::vector<double> gaps;
+    for (size_t i = 1; i < steps.size(); ++i) gaps.push_back(steps[i] - steps[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    char text[96];
+    std::snprintf(text, sizeof text, " %.1f %.1f %.1f",
+                  static_cast<double>(steps.size()) * 1000.0 / steps_ms,
+                  gaps.empty() ? -1.0 : gaps[gaps.size() / 2], gaps.empty() ? -1.0 : gaps.back());
+    step_figures = text;
+  }
   if (painted && watch_change) {
     // The rest of the first frame may still be on its way: the reference is taken a moment on.
     usleep(100 * 1000);
@@ -124,7 +169,7 @@ int main(int argc, char** argv) {
       change_ms = NowMs() - start;
     }
   }
-  std::printf("%d %.1f %.1f\n", static_cast<int>(pid), frame_ms, change_ms);
+  std::printf("%d %.1f %.1f%s\n", static_cast<int>(pid), frame_ms, change_ms, step_figures.c_str());
   XCloseDisplay(display);
   return 0;
 }

@@ -4,13 +4,18 @@
 # frame, when the door opens, memory at the door screen with and without a Music folder, and
 # CPU use per thread while the door screen idles; then the learner register's benchmark.
 # The music's idle cost is measured twice for "after": the first time its tracks play (each is
-# synthesised until its rendering is ready) and once all have been rendered.
+# synthesised until its rendering is ready) and once all have been rendered. Memory counts the
+# menu and its guardian process. Then, for "after" only, the menu enlarged to fill larger
+# screens (1920x1080, 3840x2160) against 800x600: the first frame, the opening animation's steps
+# and the idle CPU of the menu and of the X server, which does the enlarging.
 #
 # Usage: bench/run-benchmarks.sh [REFERENCE_COMMIT]   (default c13a132)
 #   BENCH_BEFORE_DIR   a source tree of the reference to build and measure as "before"
 #                      (default: build/bench-before/src, exported from git when missing)
 #   BENCH_IDLE_SECONDS how long idle CPU is measured (default 60)
 #   BENCH_STARTS       starts per program for the first-frame median (default 5)
+#   BENCH_SCREENS      the screen sizes of the scaling figures (default "800x600 1920x1080
+#                      3840x2160"; empty to leave them out)
 # Figures vary with the machine's load: compare each with xlogo's from the same run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,8 +23,10 @@ cd "$root"
 reference="${1:-c13a132}"
 idle_seconds="${BENCH_IDLE_SECONDS:-60}"
 starts="${BENCH_STARTS:-5}"
+screens="${BENCH_SCREENS-800x600 1920x1080 3840x2160}"
 
-tools/install-deps.sh
+# The reference commit may need more than today's build (SDL2_mixer, for one).
+tools/install-deps.sh bench
 cmake --preset release >/dev/null
 nice cmake --build --preset release --target vonkel frame_probe register_bench \
   render_music_ahead >/dev/null
@@ -43,9 +50,10 @@ cp -a "$root/demo" "$silent"
 rm -rf "$silent/Music"
 work="$(mktemp -d)"
 
-read -r display pids < <(tools/xsession/start-virtual-desktop.sh)
+pids=""
 # shellcheck disable=SC2086
 trap 'tools/xsession/stop-virtual-desktop.sh $pids; rm -rf "$work"' EXIT
+read -r display pids < <(tools/xsession/start-virtual-desktop.sh)
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy ALLUSERSPROFILE="$work/shared"
 mkdir -p "$work/shared"
 # Children start the menu under their own accounts, never as root, and Xlib keeps its per-user
@@ -62,6 +70,17 @@ fi
 xsetroot -solid '#336699'
 
 status_kb() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }
+# The same figure for process $1 and its children (the menu's guardian), added up.
+family_kb() {
+  local total child
+  total=$(status_kb "$1" "$2")
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+    total=$((total + $(status_kb "$child" "$2" || echo 0)))
+  done
+  echo "$total"
+}
+# CPU ticks (user and system) of process $1 so far.
+process_ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$1/stat"; }
 stop() {
   kill "$1" 2>/dev/null || true
   for _ in $(seq 1 100); do [ -e "/proc/$1" ] || return 0; sleep 0.05; done
@@ -106,8 +125,8 @@ door_visit() {
   read -r pid frame door < <(cd "$folder" && "$probe" 400 300 --change 395 250 -- \
     "${as_pupil[@]}" "$binary")
   sleep 2
-  rss=$(status_kb "$pid" VmRSS)
-  hwm=$(status_kb "$pid" VmHWM)
+  rss=$(family_kb "$pid" VmRSS)
+  hwm=$(family_kb "$pid" VmHWM)
   echo "$door $rss $hwm"
   thread_cpu "$pid" "$idle_seconds"
   stop "$pid"
@@ -148,13 +167,13 @@ row "first painted frame, median of $starts (ms)" "${frame[before]}" "${frame[af
   "$xlogo_frame" "$(ratio "${frame[before]}" "$xlogo_frame")" \
   "$(ratio "${frame[after]}" "$xlogo_frame")" "<= 2x xlogo"
 row "door opens after start (ms; ideal 3700)" "${door[before]}" "${door[after]}" "-" "-" "-" ""
-row "VmRSS at the door, music on (kB)" "${rss_music[before]}" "${rss_music[after]}" \
+row "VmRSS at the door, music on (kB) [1]" "${rss_music[before]}" "${rss_music[after]}" \
   "$xlogo_rss" "$(ratio "${rss_music[before]}" "$xlogo_rss")" \
   "$(ratio "${rss_music[after]}" "$xlogo_rss")" "< 32768"
-row "VmRSS at the door, no Music folder (kB)" "${rss_silent[before]}" "${rss_silent[after]}" \
+row "VmRSS at the door, no Music folder (kB) [1]" "${rss_silent[before]}" "${rss_silent[after]}" \
   "$xlogo_rss" "$(ratio "${rss_silent[before]}" "$xlogo_rss")" \
   "$(ratio "${rss_silent[after]}" "$xlogo_rss")" "< 24576"
-row "VmHWM up to the door, no Music (kB)" "${hwm_silent[before]}" "${hwm_silent[after]}" \
+row "VmHWM up to the door, no Music (kB) [1]" "${hwm_silent[before]}" "${hwm_silent[after]}" \
   "-" "-" "-" ""
 row "idle CPU over ${idle_seconds} s, music on (%)" "${cpu_music[before]}" "${cpu_music[after]}" \
   "$xlogo_cpu" "-" "-" "< 0.2"
@@ -173,5 +192,52 @@ for side in before after; do
   done
 done
 echo "(xlogo: first frame and memory from its own starts; its idle CPU over 10 s)"
+echo "[1] the menu and its guardian process added up (shared pages counted in each)"
 echo
+
+# The menu enlarged to fill larger screens (the demo's SET=NO with scaling chosen), each size on
+# a desktop of its own, against 800x600 (where nothing is enlarged) and xlogo on the same screen.
+if [ -n "$screens" ]; then
+  echo "measuring the scaled menu on: $screens..." >&2
+  scaled_rows=()
+  for size in $screens; do
+    tools/xsession/stop-virtual-desktop.sh $pids
+    read -r display pids < <(tools/xsession/start-virtual-desktop.sh "$size")
+    export DISPLAY="$display"
+    xsetroot -solid '#336699'
+    xvfb_pid="${pids%% *}"
+    width="${size%x*}" height="${size#*x}"
+    x_frame=$(first_frame "$root" 20 20 xlogo -geometry 800x600+0+0)
+    # The middle of the screen lies in the picture however it is enlarged.
+    m_frame=$(VONKEL_SCREEN=scale first_frame "$root/demo" $((width / 2)) $((height / 2)) \
+      "$after_bin")
+    # The opening animation's steps for 3 s after the first frame, with the server's CPU.
+    server_before=$(process_ticks "$xvfb_pid")
+    read -r pid _ _ steps step_ms longest_ms < <(cd "$root/demo" && VONKEL_SCREEN=scale \
+      "$probe" $((width / 2)) $((height / 2)) --steps 3000 -- "${as_pupil[@]}" "$after_bin")
+    server_after=$(process_ticks "$xvfb_pid")
+    sleep 3
+    server_idle_before=$(process_ticks "$xvfb_pid")
+    menu_idle=$(thread_cpu "$pid" "$idle_seconds" | awk '{t += $2} END {printf "%.3f", t}')
+    server_idle_after=$(process_ticks "$xvfb_pid")
+    stop "$pid"
+    sleep 0.5
+    hz=$(getconf CLK_TCK)
+    scaled_rows+=("$(printf '%-10s %8s %8s %8s %8s %9s %9s %9s %9s' "$size" "$x_frame" \
+      "$m_frame" "$(ratio "$m_frame" "$x_frame")" "$step_ms" "$longest_ms" \
+      "$(awk -v a="$server_before" -v b="$server_after" -v hz="$hz" \
+        'BEGIN {printf "%.1f", 100 * (b - a) / hz / 3.2}')" \
+      "$menu_idle" \
+      "$(awk -v a="$server_idle_before" -v b="$server_idle_after" -v hz="$hz" -v s="$idle_seconds" \
+        'BEGIN {printf "%.3f", 100 * (b - a) / hz / s}')")")
+  done
+  echo "The menu enlarged to fill the screen (after; first frames: median of $starts):"
+  printf '%-10s %8s %8s %8s %8s %9s %9s %9s %9s\n' "screen" "xlogo" "menu" "menu/x" \
+    "step ms" "longest" "X cpu %" "idle %" "X idle %"
+  printf '%s\n' "${scaled_rows[@]}"
+  echo "(step ms: median time between the opening animation's steps, goal 50; longest includes"
+  echo " the figure's planned pause; X cpu %: the server's CPU during those 3 s; idle: over"
+  echo " ${idle_seconds} s at the door, the menu's threads and the server)"
+  echo
+fi
 "$root/build/release/bench/register_bench" --benchmark_min_time=0.2

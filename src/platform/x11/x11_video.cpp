@@ -162,10 +162,8 @@ const X11Video::OurWindow* X11Video::Find(WindowId window) const {
 WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& design_bounds) {
   const PixelRect bounds = OnScreen(design_bounds);
   XSetWindowAttributes attributes{};
+  // No background: the server need not clear a window that is painted whole at once.
   attributes.background_pixmap = None;
-  // The bars beside an enlarged picture are the window's own black.
-  attributes.background_pixel = BlackPixel(display_, screen_);
-  const unsigned long background = scaling_ ? CWBackPixel : CWBackPixmap;
   attributes.border_pixel = 0;
   attributes.colormap = DefaultColormap(display_, screen_);
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -174,7 +172,7 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& desig
       XCreateWindow(display_, RootWindow(display_, screen_), bounds.left, bounds.top,
                     static_cast<unsigned>(std::max(1, bounds.width)),
                     static_cast<unsigned>(std::max(1, bounds.height)), 0, depth_, InputOutput,
-                    visual_, background | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+                    visual_, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   if (window == None) throw std::runtime_error("Cannot create a window");
 
   XClassHint class_hint{const_cast<char*>("vonkel"), const_cast<char*>("Vonkel")};
@@ -466,7 +464,6 @@ bool X11Video::ScaleScreenFrom(int design_width, int design_height) {
   // Windows made before are moved to their places on the enlarged screen.
   for (auto& [id, ours] : windows_) {
     const PixelRect design = ours.design_bounds;
-    XSetWindowBackground(display_, static_cast<Window>(id), BlackPixel(display_, screen_));
     ours.design_bounds = {};
     SetBounds(id, design);
   }
@@ -485,9 +482,33 @@ void X11Video::PresentEnlarged(Window window, OurWindow& ours, const PixelView& 
     parts = std::span<const PixelRect>(&whole, 1);
   }
   PutParts(ours.enlarged->source(), picture, parts);
+  const bool painted_whole = std::any_of(parts.begin(), parts.end(), [&](const PixelRect& part) {
+    return Clipped(part, picture) == whole;
+  });
+  if (painted_whole) FillBars(window, ours);
   for (const PixelRect& part : parts) {
     ours.enlarged->Show(scaling_->PartInWindow(ours.design_bounds, Clipped(part, picture)));
   }
+}
+
+void X11Video::FillBars(Window window, const OurWindow& ours) {
+  const PixelRect picture = scaling_->PictureInWindow(ours.design_bounds);
+  const int width = ours.bounds.width, height = ours.bounds.height;
+  const int right = picture.left + picture.width, bottom = picture.top + picture.height;
+  std::vector<XRectangle> bars;
+  const auto add = [&bars](int left, int top, int right_edge, int bottom_edge) {
+    if (right_edge <= left || bottom_edge <= top) return;
+    bars.push_back({static_cast<short>(left), static_cast<short>(top),
+                    static_cast<unsigned short>(right_edge - left),
+                    static_cast<unsigned short>(bottom_edge - top)});
+  };
+  add(0, 0, picture.left, height);
+  add(right, 0, width, height);
+  add(picture.left, 0, right, picture.top);
+  add(picture.left, bottom, right, height);
+  if (bars.empty()) return;
+  XSetForeground(display_, gc_, BlackPixel(display_, screen_));
+  XFillRectangles(display_, window, gc_, bars.data(), static_cast<int>(bars.size()));
 }
 
 void X11Video::PutParts(Drawable target, const PixelView& picture,

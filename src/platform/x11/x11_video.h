@@ -114,6 +114,8 @@ class X11Video : public VideoDriver {
   void PutConverted(Drawable target, const PixelView& picture, const PixelRect& part);
   void PresentEnlarged(Window window, OurWindow& ours, const PixelView& picture,
                        std::span<const PixelRect> parts);
+  // Paints the black bars beside an enlarged picture.
+  void FillBars(Window window, const OurWindow& ours);
   // Turns one X event into the window layer's events, queued in order.
   void Translate(XEvent& event);
   void TranslateKeyPress(XKeyEvent& key, const OurWindow& ours);
