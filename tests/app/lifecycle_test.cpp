@@ -335,6 +335,10 @@ struct LargerScreenCase {
   const char* stderr_line;  // a part of the one line written, or nullptr for none
 };
 
+void PrintTo(const LargerScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class LargerScreenTest : public LifecycleTest,
                          public ::testing::WithParamInterface<LargerScreenCase> {};
 

@@ -20,6 +20,10 @@ struct FitCase {
   bool switch_tried;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ScreenFitTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(ScreenFitTest, Decides) {

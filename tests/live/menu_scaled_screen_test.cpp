@@ -113,6 +113,10 @@ struct ScreenCase {
   bool switch_wanted;  // so one line on stderr says the menu is enlarged instead
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 // The activity and report programs: each writes its name and arguments to the log.
 const std::vector<std::string> kPrograms = {"denke/letterassos.exe", "skrif/skrif.exe",
                                             "geheue/geheuespel.exe", "inkleurboek/inkleurboek.exe",
