@@ -195,9 +195,14 @@ echo "(xlogo: first frame and memory from its own starts; its idle CPU over 10 s
 echo "[1] the menu and its guardian process added up (shared pages counted in each)"
 echo
 
-# The menu enlarged to fill larger screens (the demo's SET=NO with scaling chosen), each size on
-# a desktop of its own, against 800x600 (where nothing is enlarged) and xlogo on the same screen.
+# The menu enlarged to fill larger screens (the demo without its SET=NO: the switch is wanted,
+# Xvfb cannot make it, and the menu fills the screen instead), each size on a desktop of its
+# own, against 800x600 (where nothing is enlarged) and xlogo on the same screen.
 if [ -n "$screens" ]; then
+  switching="$root/build/bench-switching-package"
+  rm -rf "$switching"
+  cp -a "$root/demo" "$switching"
+  rm -f "$switching/displaysettings.txt"
   echo "measuring the scaled menu on: $screens..." >&2
   scaled_rows=()
   for size in $screens; do
@@ -209,11 +214,10 @@ if [ -n "$screens" ]; then
     width="${size%x*}" height="${size#*x}"
     x_frame=$(first_frame "$root" 20 20 xlogo -geometry 800x600+0+0)
     # The middle of the screen lies in the picture however it is enlarged.
-    m_frame=$(VONKEL_SCREEN=scale first_frame "$root/demo" $((width / 2)) $((height / 2)) \
-      "$after_bin")
+    m_frame=$(first_frame "$switching" $((width / 2)) $((height / 2)) "$after_bin")
     # The opening animation's steps for 3 s after the first frame, with the server's CPU.
     server_before=$(process_ticks "$xvfb_pid")
-    read -r pid _ _ steps step_ms longest_ms < <(cd "$root/demo" && VONKEL_SCREEN=scale \
+    read -r pid _ _ steps step_ms longest_ms < <(cd "$switching" && \
       "$probe" $((width / 2)) $((height / 2)) --steps 3000 -- "${as_pupil[@]}" "$after_bin")
     server_after=$(process_ticks "$xvfb_pid")
     sleep 3
