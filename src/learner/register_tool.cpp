@@ -404,9 +404,9 @@ twelve activities the last column counted and the results counted in its five co
   --html FILE    write one web page with every learner and a table and chart of
                  their results per activity, dated, for printing on A4, to FILE
                  ("-" for standard output)
-  --lang af|en   the page's language: Afrikaans or English; without it Afrikaans
-                 when LC_ALL, LC_MESSAGES or LANG (the first one set) starts with
-                 "af", otherwise English
+  --lang af|en   the page's language: Afrikaans or English; without it the one
+                 the configuration fixes, else Afrikaans when LC_ALL, LC_MESSAGES
+                 or LANG (the first one set) starts with "af", otherwise English
   --find NAME    only the records named NAME, letter case not counting, with empty
                  second and third keys; says which number the menu's lookup of the
                  name (in small letters) gives

@@ -181,6 +181,22 @@ if [ -f "$conf" ]; then
     expected="vonkel: $prefix/etc/vonkel/vonkel.conf, line $line: music_volume = \"loud\" is not a whole number from 0 to 100; the default (100) is used"
     printf '%s\n' "$told" | grep -qxF "$expected" ||
       fail "the menu does not tell of a wrong line in $prefix/etc/vonkel/vonkel.conf: $told"
+    # The teacher's report speaks the configuration's language unless --lang says otherwise.
+    printf 'language = afrikaans\n' >>"$conf"
+    : >"$work/empty-register.dat"
+    # shellcheck disable=SC2016  # expanded by the inner shell, from its arguments
+    report_in() {
+      unshare -m sh -c 'mount --bind "$1/etc" "$2/etc" && shift 2 && exec "$@"' \
+        sh "$root" "$prefix" env -u LANG -u LC_ALL -u LC_MESSAGES \
+        "$root/bin/vonkel-register" --file "$work/empty-register.dat" --html - "$@" 2>&1 || true
+    }
+    page="$(report_in)"
+    printf '%s\n' "$page" | grep -q '<html lang="af"' ||
+      fail "vonkel-register does not follow the configuration's language: $(printf '%s' "$page" | head -3)"
+    page="$(report_in --lang en)"
+    printf '%s\n' "$page" | grep -q '<html lang="en"' ||
+      fail "vonkel-register --lang en does not win over the configuration: $(printf '%s' "$page" | head -3)"
+    cp "$work/vonkel.conf.orig" "$conf"
   else
     echo "cmake-install: not root: the menu's reading of etc/vonkel/vonkel.conf is not checked"
   fi
