@@ -14,6 +14,8 @@ constexpr std::array<char32_t, 32> kUpperControlRange = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
 };
 
+}  // namespace
+
 std::optional<int> WesternCodeOf(char32_t character) {
   if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
     return static_cast<int>(character);
@@ -26,8 +28,14 @@ std::optional<int> WesternCodeOf(char32_t character) {
   return std::nullopt;
 }
 
-// The character at `at`, which moves past it (past one byte when it is malformed).
-std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
+std::optional<char32_t> CharacterOfWesternCode(std::uint8_t code) {
+  if (code < 0x80 || code >= 0xA0) return code;
+  const char32_t character = kUpperControlRange[code - 0x80];
+  if (character == 0) return std::nullopt;
+  return character;
+}
+
+std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at++]);
   if (lead < 0x80) return lead;
   std::size_t extra;
@@ -56,12 +64,10 @@ std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
   return character;
 }
 
-}  // namespace
-
 std::vector<int> WesternCharacterCodes(std::string_view utf8) {
   std::vector<int> codes;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> character = NextCharacter(utf8, at);
+    const std::optional<char32_t> character = NextUtf8Character(utf8, at);
     if (!character) continue;
     if (const std::optional<int> code = WesternCodeOf(*character)) codes.push_back(*code);
   }
