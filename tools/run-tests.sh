@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing and runs every test, in five steps:
+# Installs what is missing and runs every test, in six steps:
 #   linux    the build with AddressSanitizer and UndefinedBehaviorSanitizer: the headless tests,
 #            and the live ones that start their own X servers and write their sound to files;
+#   clang    the programs and the tests built with clang, its warnings as errors (built only:
+#            the linux step runs the tests);
 #   threads  the timer, sound, process, package-file and picture tests again, built with
 #            ThreadSanitizer;
 #   install  `cmake --install` into a temporary folder, the layout it leaves, and the desktop
@@ -78,6 +80,10 @@ linux_tests() {
   ctest_once_more_if_failed --preset asan --timeout 300 "$@"
 }
 
+clang_build() {
+  cmake --preset clang >/dev/null && cmake --build --preset clang -j "$(nproc)"
+}
+
 thread_tests() {
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   cmake --preset tsan >/dev/null && cmake --build --preset tsan &&
@@ -106,6 +112,7 @@ windows_tests() {
 }
 
 step linux linux_tests "$@"
+step clang clang_build
 step threads thread_tests
 step install install_check
 step package package_check

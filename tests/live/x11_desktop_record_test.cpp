@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 using live::ProcessEnded;
 using live::XSession;
 
-constexpr const char* kTitle = "Vonkel Gr 0-1";
-
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

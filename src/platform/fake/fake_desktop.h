@@ -20,7 +20,7 @@ class FakeDesktop : public Desktop {
 
   TaskbarHandle FindTaskbarWindow() override;
   void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) override;
-  void HideTaskbarAgain();
+  void HideTaskbarAgain() override;
   void SetMouseButtonsSwapped(bool swapped) override;
   void GrabHotKey() override;
   void ReleaseHotKey() override;
