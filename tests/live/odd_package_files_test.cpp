@@ -1,7 +1,8 @@
 // The real program on a package whose media files are the worst a folder can hold: pipes in
 // place of the display setting and the report cue, a sparse 1 GiB first music track (kept, and
-// asked nothing about), a picture declaring 23000 x 23000 pixels. The visit must go on as with damaged files, stay
-// small, and a SIGTERM at any point must still end the menu and give the desktop back.
+// asked nothing about), a picture declaring 23000 x 23000 pixels. The visit must go on as with
+// damaged files, stay small, and a SIGTERM at any point must still end the menu and give the
+// desktop back.
 
 #include "support/odd_package_files.h"
 

@@ -41,7 +41,8 @@ FluidSynthLibrary Load() {
   ResolveSymbol(library, kLibraryName, "fluid_synth_write_s16", functions.write_s16);
   ResolveSymbol(library, kLibraryName, "fluid_synth_system_reset", functions.system_reset);
   ResolveSymbol(library, kLibraryName, "fluid_synth_all_sounds_off", functions.all_sounds_off);
-  ResolveSymbol(library, kLibraryName, "fluid_synth_get_active_voice_count", functions.active_voice_count);
+  ResolveSymbol(library, kLibraryName, "fluid_synth_get_active_voice_count",
+                functions.active_voice_count);
   ResolveSymbol(library, kLibraryName, "new_fluid_player", functions.new_player);
   ResolveSymbol(library, kLibraryName, "delete_fluid_player", functions.delete_player);
   ResolveSymbol(library, kLibraryName, "fluid_player_add_mem", functions.player_add_mem);

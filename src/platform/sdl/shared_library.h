@@ -11,8 +11,7 @@ namespace vonkel::platform {
 // Sets `function` to the library's `name`; throws std::runtime_error naming both when the
 // library lacks it.
 template <typename Function>
-void ResolveSymbol(void* library, const char* library_name, const char* name,
-                   Function& function) {
+void ResolveSymbol(void* library, const char* library_name, const char* name, Function& function) {
   function = reinterpret_cast<Function>(dlsym(library, name));
   if (function == nullptr) {
     throw std::runtime_error(std::string(library_name) + " lacks " + name);
