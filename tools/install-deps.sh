@@ -23,8 +23,8 @@ DEMO_PACKAGES=(abcmidi sox espeak-ng imagemagick timgm6mb-soundfont
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev x11-apps
   xserver-xorg-core xserver-xorg-video-dummy desktop-file-utils dpkg-dev debhelper debootstrap
   lintian appstream man-db binutils
-  # The second compiler, whose warnings are errors too.
-  clang
+  # The second compiler, whose warnings are errors too, and the layout check of the C++ files.
+  clang clang-format
   # MIDI tracks from another game: the music device is tried on files nobody here wrote.
   planetblupi-music-midi
   # The kiosk session on a desktop with dbus-x11 (its own bus, Xsession as display managers

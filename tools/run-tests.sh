@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing and runs every test, in six steps:
+# Installs what is missing and runs every test, in seven steps:
+#   format   the C++ files laid out as .clang-format says (tools/check-format.sh);
 #   linux    the build with AddressSanitizer and UndefinedBehaviorSanitizer: the headless tests,
 #            and the live ones that start their own X servers and write their sound to files;
 #   clang    the programs and the tests built with clang, its warnings as errors (built only:
@@ -111,6 +112,7 @@ windows_tests() {
     tests/install/windows-installer.sh
 }
 
+step format tools/check-format.sh
 step linux linux_tests "$@"
 step clang clang_build
 step threads thread_tests
