@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_display.h"
+#include "support/doubles/fake_display.h"
 #include "support/file_system_text.h"
 
 namespace vonkel::app {

@@ -14,7 +14,7 @@
 
 #include "app/display_mode_manager.h"
 #include "audio/wave_player.h"
-#include "platform/fake/fake_display.h"
+#include "support/doubles/fake_display.h"
 #include "ui/artwork.h"
 #include "ui/image.h"
 

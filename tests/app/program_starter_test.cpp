@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/fake/fake_process_launcher.h"
 #include "platform/package_path.h"
+#include "support/doubles/fake_process_launcher.h"
 #include "support/file_system_text.h"
 #include "support/headless_app.h"
 

@@ -18,8 +18,8 @@
 #endif
 
 #include "audio/temp_folder.h"
-#include "platform/fake/fake_audio.h"
 #include "platform/package_file.h"
+#include "support/doubles/fake_audio.h"
 #include "support/file_system_text.h"
 
 namespace vonkel::audio {

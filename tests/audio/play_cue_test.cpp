@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/temp_folder.h"
-#include "platform/fake/fake_audio.h"
+#include "support/doubles/fake_audio.h"
 #include "support/headless_app.h"
 #include "support/tiny_wave.h"
 #include "ui/timer.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "audio/temp_folder.h"
-#include "platform/fake/fake_audio.h"
 #include "platform/package_file.h"
+#include "support/doubles/fake_audio.h"
 #include "support/odd_package_files.h"
 #include "support/tiny_wave.h"
 

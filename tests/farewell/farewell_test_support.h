@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/headless/headless_video.h"
 #include "stb_image_write.h"
+#include "support/doubles/headless_video.h"
 #include "ui/color.h"
 #include "ui/image.h"
 

@@ -14,8 +14,8 @@
 
 #include "audio/temp_folder.h"
 #include "learner/register_test_support.h"
-#include "platform/fake/fake_audio.h"
-#include "platform/fake/fake_desktop.h"
+#include "support/doubles/fake_audio.h"
+#include "support/doubles/fake_desktop.h"
 #include "support/headless_app.h"
 #include "support/tiny_wave.h"
 #include "ui/image.h"

@@ -1,7 +1,7 @@
 // The fakes keep the promises of the desktop interface, so headless tests that rely on them
 // see what a real desktop would do.
 
-#include "platform/fake/fake_desktop.h"
+#include "support/doubles/fake_desktop.h"
 
 #include <gtest/gtest.h>
 

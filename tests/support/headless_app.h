@@ -3,7 +3,7 @@
 // window layer on top.
 
 #include "platform/clock.h"
-#include "platform/headless/headless_video.h"
+#include "support/doubles/headless_video.h"
 #include "ui/application.h"
 
 namespace vonkel::testing {

@@ -1,4 +1,4 @@
-#include "platform/fake/fake_process_launcher.h"
+#include "support/doubles/fake_process_launcher.h"
 
 namespace vonkel::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/fake/fake_display.h"
+#include "support/doubles/fake_display.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_video.h"
+#include "support/doubles/headless_video.h"
 
 #include <algorithm>
 

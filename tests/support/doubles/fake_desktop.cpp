@@ -1,4 +1,4 @@
-#include "platform/fake/fake_desktop.h"
+#include "support/doubles/fake_desktop.h"
 
 namespace vonkel::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/fake/fake_audio.h"
+#include "support/doubles/fake_audio.h"
 
 #include <stdexcept>
 #include <utility>
