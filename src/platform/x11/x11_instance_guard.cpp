@@ -81,8 +81,9 @@ std::optional<bool> BecomesActive(Display* display, Window window) {
   }
 }
 
-// True when a window of process `holder` is on the display: top-level, or one level below (inside
-// a window manager's frame). True also when the display cannot be asked, to be safe.
+// True when a window of process `holder` is on the display: a client the window manager lists,
+// top-level, or one level below (inside a window manager's frame). True also when the display
+// cannot be asked, to be safe.
 bool HolderHasWindow(const std::string& display_name, long holder) {
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (display == nullptr) return true;
@@ -101,7 +102,12 @@ bool HolderHasWindow(const std::string& display_name, long holder) {
       }
       return windows;
     };
+    // The window manager's list first: some (kwin) put a client two levels below its frame.
+    for (Window client : ManagedClients(display)) {
+      if (WindowProcess(display, client) == holder) found = true;
+    }
     for (Window top : children(DefaultRootWindow(display))) {
+      if (found) break;
       if (WindowProcess(display, top) == holder) found = true;
       for (Window inner : children(top)) {
         if (!found && WindowProcess(display, inner) == holder) found = true;
