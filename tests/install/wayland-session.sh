@@ -5,7 +5,8 @@
 # activity started from it is shown over the screen, the menu comes back and takes a click
 # when it ends, and SIGTERM to the
 # session (the display manager's logout) ends the menu, cage and the session, leaving none of
-# the user's processes behind. Set VONKEL_LIVE_PICTURES to a folder to keep the screenshots.
+# the user's processes behind. Cage's one 1280x720 mode cannot be switched to the wanted
+# 800x600, so the menu fills it enlarged: its picture 960x720 in the middle, black bars beside. Set VONKEL_LIVE_PICTURES to a folder to keep the screenshots.
 # Usage: wayland-session.sh [BUILD_DIR]   (default: build/install-test/release, configured here)
 set -euo pipefail
 
@@ -58,12 +59,12 @@ useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
 home="$work/home"
 runtime="$work/runtime"
 install -d -o "$user" -m 700 "$home" "$runtime"
-# A package with the reading activity (the stand-in, which ends after a few seconds) and the display
-# left as it is: cage's one screen size cannot be switched.
+# A package with the reading activity (the stand-in, which ends after a few seconds) and the
+# display switch wanted, as a package has it by default.
 package="$work/package"
 mkdir -p "$package/lees"
 cp "$work/root/usr/local/libexec/vonkel/vonkel-standin" "$package/lees/lees.exe"
-echo "SET=NO" >"$package/displaysettings.txt"
+echo "SET=YES" >"$package/displaysettings.txt"
 chmod -R a+rX "$package"
 pictures="${VONKEL_LIVE_PICTURES:-}"
 
@@ -106,6 +107,19 @@ picture_place() {
     convert "$runtime/shot.png" -bordercolor black -border 1 -fuzz 3% -trim \
       -format '%w %h %X %Y' info: 2>/dev/null
 }
+# The colour of the pixel at (x, y) of the menu window's latest picture, as "R,G,B".
+pixel_at() {
+  convert "$runtime/shot.png" -format "%[fx:int(255*u.p{$1,$2}.r)],%[fx:int(255*u.p{$1,$2}.g)],%[fx:int(255*u.p{$1,$2}.b)]" info:
+}
+# Whether colour $1 ("R,G,B") lies within 12 of $2 in each part.
+near() {
+  local a b i
+  IFS=, read -ra a <<<"$1"
+  IFS=, read -ra b <<<"$2"
+  for i in 0 1 2; do
+    [ $((a[i] > b[i] ? a[i] - b[i] : b[i] - a[i])) -le 12 ] || return 1
+  done
+}
 # Clicks the point (x, y) of the 800 x 600 picture.
 click_picture() {
   local width height left top
@@ -143,6 +157,23 @@ else
     fail "the menu's window lies at $geometry (left top width height), not over the $screen screen"
   sleep 4.5 # the intro ends and the door opens
   keep 1-door 'Vonkel Gr 0-1'
+  # The door picture fills the screen's height, centred: its corners show its sky and grass,
+  # and the bars beside it are black.
+  read -r screen_width screen_height <<<"${screen/x/ }"
+  picture_width=$((screen_height * 800 / 600))
+  picture_left=$(((screen_width - picture_width) / 2))
+  place="$(picture_place)"
+  [ "$place" = "$picture_width $screen_height +$((picture_left + 1)) +1" ] ||
+    fail "the door picture lies at $place (width height left+1 top+1), not enlarged to the screen's height"
+  for corner in "$picture_left 0 79,195,247" "$((picture_left + picture_width - 1)) 0 79,195,247" \
+    "$picture_left $((screen_height - 1)) 102,187,106" \
+    "0 $((screen_height / 2)) 0,0,0" "$((picture_left - 1)) 0 0,0,0" \
+    "$((picture_left + picture_width)) $((screen_height - 1)) 0,0,0" \
+    "$((screen_width - 1)) $((screen_height / 2)) 0,0,0"; do
+    read -r x y colour <<<"$corner"
+    seen="$(pixel_at "$x" "$y")"
+    near "$seen" "$colour" || fail "the door screen at $x,$y is $seen, not $colour"
+  done
   click_picture 479 274 # the Afrikaans arrow: the name screen
   sleep 2
   as_user xdotool type --delay 80 anna
@@ -175,6 +206,9 @@ if wait_for 200 ended "$session_pid"; then
   status=0
   wait "$session_pid" || status=$?
   [ "$status" = 0 ] || { fail "the session ended with $status"; cat "$work/session.log" >&2; }
+  grep -q "cannot be switched to 800x600; the menu is enlarged" "$work/session.log" ||
+    fail "no line on stderr says the menu is enlarged instead of switched"
+  ! grep -q "requires" "$work/session.log" || fail "the menu said it requires a larger screen"
 else
   fail "the session still runs 20 s after SIGTERM"
 fi

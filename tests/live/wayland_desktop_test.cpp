@@ -1,9 +1,10 @@
-// The real program on Wayland desktops, through their Xwayland: it covers the screen as a
-// full-screen window, comes back in front after an activity and takes clicks again, is
-// brought forward by a second start over another program's window, says once what such a
+// The real program on Wayland desktops at 1920x1080, through their Xwayland: it covers the
+// screen as a full-screen window with its picture enlarged to the screen's height between black
+// bars, comes back in front after an activity and takes clicks on the enlarged picture again,
+// is brought forward by a second start over another program's window, says once what such a
 // desktop cannot give, and ends on SIGTERM with the buttons unswapped.
 //
-// Set VONKEL_LIVE_PICTURES to a folder to keep the menu's pictures at each step.
+// Set VONKEL_LIVE_PICTURES to a folder to keep the screen at each step.
 
 #include "live/support/wayland_desktop.h"
 
@@ -17,22 +18,40 @@
 #include <string>
 #include <thread>
 
+#include "platform/screen_scaling.h"
+
 namespace vonkel::live {
 namespace {
 
 constexpr const char* kTitle = "Vonkel Gr 0-1";
 constexpr const char* kActivityTitle = "Stand-in: reading";
 constexpr const char* kWaylandNotice = "vonkel: on a Wayland desktop the menu cannot hide";
-// The compositors' screens are the menu's own size, so that the window over the whole
-// screen is the menu at its design size and design coordinates are screen coordinates.
-constexpr int kWidth = 800, kHeight = 600;
+// A monitor that cannot show 800x600: Xwayland refuses the switch, so the menu is enlarged.
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr const char* kEnlargedNotice = "cannot be switched to 800x600; the menu is enlarged";
+
+struct Rgb {
+  int red = 0, green = 0, blue = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "rgb(" << c.red << "," << c.green << "," << c.blue << ")";
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance) {
+  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+         std::abs(a.blue - b.blue) <= tolerance;
+}
+
+// The door picture's sky (top left) and grass (bottom left).
+constexpr Rgb kSky{79, 195, 247}, kGrass{102, 187, 106}, kBlack{0, 0, 0};
 
 void Pause(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // A package with the reading activity (the stand-in, which ends on a click) and the switch
-// to 800 x 600 wanted, which the screen already has.
+// to 800 x 600 wanted, which cannot be made.
 std::filesystem::path MakePackage(const std::string& folder) {
   const std::filesystem::path package = std::filesystem::path(folder) / "package";
   std::filesystem::create_directories(package / "lees");
@@ -55,10 +74,81 @@ class WaylandDesktopTest : public ::testing::TestWithParam<Compositor> {
   }
 
   WaylandDesktop& desktop() { return *desktop_; }
+  const platform::ScreenScaling& scaling() const { return scaling_; }
 
   void Click(int x, int y) {
     desktop().Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.3",
                    "click", "1"});
+  }
+
+  // A point of the 800x600 design: the middle of the screen's pixels that show it.
+  void ClickPicture(int design_x, int design_y) {
+    const platform::PixelRect& p = scaling_.picture();
+    Click(p.left + (design_x * p.width + p.width / 2) / 800,
+          p.top + (design_y * p.height + p.height / 2) / 600);
+  }
+
+  // The screen's pixels, red green blue (or the menu window's, over the whole screen, where
+  // the screen cannot be read); kept as a PNG for a person as well.
+  std::string Screenshot(unsigned long menu, const std::string& step) {
+    const std::string raw = desktop().folder() + "/screen.rgb";
+    const std::string keep =
+        pictures_.empty() ? "" : pictures_ + "/" + CompositorName(GetParam()) + "-" + step + ".png";
+    desktop().ReadScreen(menu, raw, keep);
+    std::ifstream in(raw, std::ios::binary);
+    std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(raw);
+    return pixels;
+  }
+
+  // The window is the top one: seen on the screen where it can be read, else as stacked.
+  ::testing::AssertionResult OnTop(unsigned long window) {
+    const std::vector<unsigned long> stacking = desktop().Stacking();
+    if (stacking.empty() || stacking.back() != window) {
+      return ::testing::AssertionFailure()
+             << "the top window is " << (stacking.empty() ? "none" : HexWindowId(stacking.back()));
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  static Rgb At(const std::string& pixels, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 3;
+    if (at + 2 >= pixels.size()) return {-1, -1, -1};
+    return {static_cast<unsigned char>(pixels[at]), static_cast<unsigned char>(pixels[at + 1]),
+            static_cast<unsigned char>(pixels[at + 2])};
+  }
+
+  // The bars beside the picture are black, at the screen's edges and next to the picture
+  // (below the top left corner, where weston draws its own pointer).
+  ::testing::AssertionResult BarsBlack(const std::string& pixels) {
+    const platform::PixelRect& p = scaling_.picture();
+    for (int y : {40, kHeight / 2, kHeight - 1}) {
+      for (int x : {0, p.left - 1, p.left + p.width, kWidth - 1}) {
+        if (!Near(At(pixels, x, y), kBlack, 0)) {
+          return ::testing::AssertionFailure()
+                 << "the bar at " << x << "," << y << " is " << At(pixels, x, y);
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The door picture fills the screen's height, centred: its corners show the picture's.
+  ::testing::AssertionResult DoorFillsTheHeight(const std::string& pixels) {
+    const platform::PixelRect& p = scaling_.picture();
+    const int right = p.left + p.width - 1, bottom = p.top + p.height - 1;
+    const struct {
+      int x, y;
+      Rgb colour;
+    } corners[] = {{p.left, p.top, kSky}, {right, p.top, kSky}, {p.left, bottom, kGrass}};
+    for (const auto& corner : corners) {
+      if (!Near(At(pixels, corner.x, corner.y), corner.colour, 12)) {
+        return ::testing::AssertionFailure()
+               << "the picture's corner at " << corner.x << "," << corner.y << " is "
+               << At(pixels, corner.x, corner.y) << ", not " << corner.colour;
+      }
+    }
+    return BarsBlack(pixels);
   }
 
   void Keep(unsigned long window, const std::string& step) {
@@ -94,7 +184,7 @@ class WaylandDesktopTest : public ::testing::TestWithParam<Compositor> {
 
   // Clicks the reading tile and waits for the activity's window; then clicks it away.
   ::testing::AssertionResult VisitTheActivity(const std::string& step) {
-    Click(613, 421);
+    ClickPicture(613, 421);
     std::optional<unsigned long> activity;
     if (!XSession::WaitUntil(
             [&] { return (activity = desktop().WindowTitled(kActivityTitle)).has_value(); },
@@ -116,6 +206,7 @@ class WaylandDesktopTest : public ::testing::TestWithParam<Compositor> {
  private:
   std::unique_ptr<WaylandDesktop> desktop_;
   std::string pictures_;
+  const platform::ScreenScaling scaling_{800, 600, platform::PixelRect{0, 0, kWidth, kHeight}};
 };
 
 TEST_P(WaylandDesktopTest, FullScreenInFrontAfterEachActivityAndSecondStartEndsOnSigterm) {
@@ -136,9 +227,10 @@ TEST_P(WaylandDesktopTest, FullScreenInFrontAfterEachActivityAndSecondStartEndsO
   EXPECT_TRUE(XSession::WaitUntil([&] { return bool(FullScreenInFront(*window)); }))
       << FullScreenInFront(*window).message();
   Pause(4500);  // the intro ends and the door opens
-  Keep(*window, "1-door");
+  ASSERT_GT(scaling().picture().height, 1000) << "enlarged to the screen's height";
+  EXPECT_TRUE(DoorFillsTheHeight(Screenshot(*window, "1-door")));
 
-  Click(479, 274);  // the door's Afrikaans arrow: the name screen
+  ClickPicture(479, 274);  // the door's Afrikaans arrow: the name screen
   Pause(2000);
   desktop().Run({"xdotool", "type", "--delay", "80", "anna"});
   Pause(500);
@@ -152,7 +244,11 @@ TEST_P(WaylandDesktopTest, FullScreenInFrontAfterEachActivityAndSecondStartEndsO
                                     std::chrono::seconds(5)))
         << "after the " << visit << " activity: " << FullScreenInFront(*window).message();
     Pause(700);
-    Keep(*window, visit + "-back");
+    EXPECT_TRUE(BarsBlack(Screenshot(*window, visit + "-back")))
+        << "after the " << visit << " activity";
+    if (!desktop().ScreenReadable()) {
+      EXPECT_TRUE(OnTop(*window)) << "after the " << visit;
+    }
   }
 
   // Another program comes in front; a second start brings the menu forward and ends.
@@ -165,13 +261,28 @@ TEST_P(WaylandDesktopTest, FullScreenInFrontAfterEachActivityAndSecondStartEndsO
       },
       std::chrono::seconds(10)))
       << "xlogo did not come in front";
+  constexpr int kInXlogo = 150;  // a point of xlogo's window, in the menu's left bar
+  if (desktop().ScreenReadable()) {
+    Pause(500);  // xlogo draws itself
+    EXPECT_FALSE(Near(At(Screenshot(*window, "4-xlogo"), kInXlogo, kInXlogo), kBlack, 0))
+        << "xlogo is shown over the menu's bar";
+  } else {
+    EXPECT_TRUE(OnTop(*other_window)) << "xlogo over the menu";
+  }
   const CommandResult second =
       desktop().Run({"sh", "-c", "cd \"$0\" && exec \"$1\"", package.string(), VONKEL_EXE},
                     std::chrono::seconds(20));
   EXPECT_EQ(second.exit_code, 0);
   EXPECT_TRUE(XSession::WaitUntil([&] { return bool(FullScreenInFront(*window)); }))
       << "after the second start: " << FullScreenInFront(*window).message();
-  Keep(*window, "4-second-start");
+  const std::string forward = Screenshot(*window, "5-second-start");
+  if (desktop().ScreenReadable()) {
+    EXPECT_TRUE(Near(At(forward, kInXlogo, kInXlogo), kBlack, 0))
+        << "xlogo still shows over the menu's bar: " << At(forward, kInXlogo, kInXlogo);
+  } else {
+    EXPECT_TRUE(OnTop(*window)) << "after the second start";
+  }
+  EXPECT_TRUE(BarsBlack(forward)) << "after the second start";
   desktop().Stop(other);
 
   ASSERT_EQ(::kill(menu, SIGTERM), 0);
@@ -186,6 +297,11 @@ TEST_P(WaylandDesktopTest, FullScreenInFrontAfterEachActivityAndSecondStartEndsO
     if (line.rfind(kWaylandNotice, 0) == 0) ++notices;
   }
   EXPECT_EQ(notices, 1) << "what the desktop cannot give is said once";
+  std::ifstream whole(errors);
+  const std::string written((std::istreambuf_iterator<char>(whole)),
+                            std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find(kEnlargedNotice), std::string::npos) << written;
+  EXPECT_EQ(written.find("requires"), std::string::npos) << written;
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandDesktopTest,

@@ -67,7 +67,9 @@ std::string WaylandDesktop::MissingPrograms(Compositor compositor) {
 }
 
 WaylandDesktop::WaylandDesktop(Compositor compositor, int width, int height)
-    : host_(std::make_unique<XSession>()) {
+    // Weston's window on the host is the compositor's screen.
+    : compositor_(compositor),
+      host_(std::make_unique<XSession>(XSessionOptions{.width = width, .height = height})) {
   if (!host_->running()) {
     error_ = host_->error();
     return;
@@ -250,6 +252,29 @@ std::vector<int> WaylandDesktop::PointerMapping() {
 
 bool WaylandDesktop::SavePicture(unsigned long window, const std::string& path) {
   return Run({"import", "-window", HexWindowId(window), path}).exit_code == 0;
+}
+
+bool WaylandDesktop::ReadScreen(unsigned long covering, const std::string& raw,
+                                const std::string& keep) {
+  const auto read = [&](const std::string& to) {
+    const std::vector<std::string> import = {
+        "import", "-window", ScreenReadable() ? "root" : HexWindowId(covering), "-depth", "8", to};
+    return (ScreenReadable() ? host_->Run(import, std::chrono::seconds(30))
+                             : Run(import, std::chrono::seconds(30)))
+               .exit_code == 0;
+  };
+  if (!keep.empty()) read(keep);
+  return read("rgb:" + raw);
+}
+
+std::vector<unsigned long> WaylandDesktop::Stacking() {
+  static const std::regex kId("0x[0-9a-fA-F]+");
+  const std::string text = Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).output;
+  std::vector<unsigned long> windows;
+  for (std::sregex_iterator id(text.begin(), text.end(), kId), end; id != end; ++id) {
+    windows.push_back(std::stoul(id->str(), nullptr, 16));
+  }
+  return windows;
 }
 
 }  // namespace vonkel::live

@@ -59,11 +59,22 @@ class WaylandDesktop {
   std::vector<int> PointerMapping();
   // Saves the window's picture as a PNG in `path` (for a person to look at).
   bool SavePicture(unsigned long window, const std::string& path);
+  // True when the compositor's screen can be read as shown, every window in it: weston's
+  // window on the host X server. Xwayland without a root window of its own refuses to read
+  // its root (BadMatch), and reads a window's own picture whatever lies over it.
+  bool ScreenReadable() const { return compositor_ == Compositor::kWeston; }
+  // The screen's pixels as 8-bit red, green, blue, row by row, written to `raw`; where the
+  // screen cannot be read, the picture of `covering`, a window over the whole screen. Also
+  // saved as a PNG in `keep` unless it is empty. False when nothing could be read.
+  bool ReadScreen(unsigned long covering, const std::string& raw, const std::string& keep);
+  // The windows from bottom to top, as the window manager stacks them (may be empty).
+  std::vector<unsigned long> Stacking();
 
  private:
   std::vector<std::string> WithDisplay(const std::vector<std::string>& argv) const;
   bool StartCompositor(Compositor compositor, int width, int height);
 
+  Compositor compositor_;
   std::unique_ptr<XSession> host_;
   std::string error_;
   std::string x_display_;
