@@ -294,8 +294,16 @@ class InstanceLockWithoutWindowTest : public ::testing::Test {
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
-  // A process that takes the lock and, when asked, shows a window naming its process.
-  void StartHolder(bool with_window) {
+  // Where the holder's window naming its process lies, if it shows one.
+  enum class HolderWindow {
+    kNone,
+    kTopLevel,
+    // Inside a frame and a wrapper, as kwin keeps its clients, and listed as a managed client.
+    kTwoLevelsDownAndListed,
+  };
+
+  // A process that takes the lock and shows a window naming its process as asked.
+  void StartHolder(HolderWindow where) {
     int report[2];
     ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
     holder_ = fork();
@@ -303,9 +311,20 @@ class InstanceLockWithoutWindowTest : public ::testing::Test {
       X11InstanceGuard guard(session_->display(), folder_);
       char taken = guard.AcquireLock("vonkel") ? '1' : '0';
       Display* display = XOpenDisplay(session_->display().c_str());
-      if (with_window && display != nullptr) {
-        Window window =
-            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+      if (where != HolderWindow::kNone && display != nullptr) {
+        Window parent = DefaultRootWindow(display);
+        if (where == HolderWindow::kTwoLevelsDownAndListed) {
+          for (int level = 0; level < 2; ++level) {
+            parent = XCreateSimpleWindow(display, parent, 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(display, parent);
+          }
+        }
+        Window window = XCreateSimpleWindow(display, parent, 0, 0, 10, 10, 0, 0, 0);
+        if (where == HolderWindow::kTwoLevelsDownAndListed) {
+          XChangeProperty(display, DefaultRootWindow(display),
+                          XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW, 32,
+                          PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
+        }
         const long process = getpid();
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
                         32, PropModeReplace, reinterpret_cast<const unsigned char*>(&process), 1);
@@ -339,12 +358,17 @@ class InstanceLockWithoutWindowTest : public ::testing::Test {
 };
 
 TEST_F(InstanceLockWithoutWindowTest, AHolderWithoutAWindowDoesNotKeepANewStartOut) {
-  StartHolder(/*with_window=*/false);
+  StartHolder(HolderWindow::kNone);
   EXPECT_TRUE(AnotherProcessGetsLock());
 }
 
 TEST_F(InstanceLockWithoutWindowTest, AHolderShowingItsWindowStillKeepsTheSecondCopyOut) {
-  StartHolder(/*with_window=*/true);
+  StartHolder(HolderWindow::kTopLevel);
+  EXPECT_FALSE(AnotherProcessGetsLock());
+}
+
+TEST_F(InstanceLockWithoutWindowTest, AHolderWhoseWindowIsDeepInAFrameStillKeepsTheSecondCopyOut) {
+  StartHolder(HolderWindow::kTwoLevelsDownAndListed);
   EXPECT_FALSE(AnotherProcessGetsLock());
 }
 
