@@ -133,6 +133,17 @@ class WaylandDesktopTest : public ::testing::TestWithParam<Compositor> {
     return ::testing::AssertionSuccess();
   }
 
+  // Nothing is drawn over the picture's top (weston's panel, when the menu is not in front):
+  // the tile screen's top row is the colour of the rows below it.
+  ::testing::AssertionResult NothingOverTheTop(const std::string& pixels) {
+    const Rgb top = At(pixels, kWidth / 2, 10), below = At(pixels, kWidth / 2, 60);
+    if (!Near(top, below, 12)) {
+      return ::testing::AssertionFailure()
+             << "the picture's top is " << top << ", the rows below it " << below;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   // The door picture fills the screen's height, centred: its corners show the picture's.
   ::testing::AssertionResult DoorFillsTheHeight(const std::string& pixels) {
     const platform::PixelRect& p = scaling_.picture();
@@ -244,9 +255,11 @@ TEST_P(WaylandDesktopTest, FullScreenInFrontAfterEachActivityAndSecondStartEndsO
                                     std::chrono::seconds(5)))
         << "after the " << visit << " activity: " << FullScreenInFront(*window).message();
     Pause(700);
-    EXPECT_TRUE(BarsBlack(Screenshot(*window, visit + "-back")))
-        << "after the " << visit << " activity";
-    if (!desktop().ScreenReadable()) {
+    const std::string back = Screenshot(*window, visit + "-back");
+    EXPECT_TRUE(BarsBlack(back)) << "after the " << visit << " activity";
+    if (desktop().ScreenReadable()) {
+      EXPECT_TRUE(NothingOverTheTop(back)) << "after the " << visit;
+    } else {
       EXPECT_TRUE(OnTop(*window)) << "after the " << visit;
     }
   }
@@ -279,6 +292,7 @@ TEST_P(WaylandDesktopTest, FullScreenInFrontAfterEachActivityAndSecondStartEndsO
   if (desktop().ScreenReadable()) {
     EXPECT_TRUE(Near(At(forward, kInXlogo, kInXlogo), kBlack, 0))
         << "xlogo still shows over the menu's bar: " << At(forward, kInXlogo, kInXlogo);
+    EXPECT_TRUE(NothingOverTheTop(forward)) << "after the second start";
   } else {
     EXPECT_TRUE(OnTop(*window)) << "after the second start";
   }
