@@ -103,6 +103,12 @@ TEST(StalledRegisterShareTest, NameScreenEndAndNewStartNeverWaitForTheShare) {
                std::string(VONKEL_SOURCE_DIR) + "/tests/live/support/stalling_share.sh",
                share.string(), "sleep", "300"});
   ASSERT_GT(namespaces, 0);
+  // Its server, mount and namespaces go before their folder does, on every way out.
+  struct StopShare {
+    XSession& session;
+    pid_t pid;
+    ~StopShare() { session.Stop(pid); }
+  } stop_share{x, namespaces};
   ASSERT_TRUE(XSession::WaitUntil([&] { return ReadPid(share / "command.pid") > 0; },
                                   std::chrono::seconds(20)))
       << "the share was not mounted";
@@ -228,7 +234,6 @@ TEST(StalledRegisterShareTest, NameScreenEndAndNewStartNeverWaitForTheShare) {
     ::kill(hanging, SIGKILL);
     x.Stop(hanging);
   }
-  x.Stop(namespaces);
 }
 
 }  // namespace
