@@ -126,6 +126,7 @@ std::int64_t RegisterFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> 
     count = ::pread(descriptor_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
   } while (count < 0 && errno == EINTR);
   if (count < 0) last_error_ = errno;
+  if (count > 0) bytes_read_ += static_cast<std::uint64_t>(count);
   return count;
 }
 

@@ -64,11 +64,15 @@ class RegisterFile {
   // The system's error number of the last failed call, 0 when none failed.
   int last_error() const { return last_error_; }
 
+  // Bytes ReadAt returned through this object so far, over every file it opened.
+  std::uint64_t bytes_read() const { return bytes_read_; }
+
  private:
   int descriptor_ = -1;
   bool written_ = false;
   bool locked_ = false;  // only Windows must unlock before closing
   int last_error_ = 0;
+  std::uint64_t bytes_read_ = 0;
 };
 
 // The few calls on names in the register's folder that the lock file needs; each returns 0 or

@@ -201,6 +201,7 @@ std::int64_t RegisterFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> 
     last_error_ = ErrnoOf(error);
     return -1;
   }
+  bytes_read_ += count;
   return count;
 }
 

@@ -16,6 +16,7 @@
 
 #include "learner/documents_folder.h"
 #include "learner/register_file.h"
+#include "learner/register_index.h"
 #include "learner/student_database.h"
 
 namespace vonkel::learner {
@@ -245,6 +246,10 @@ void RegisterKeeper::Start(const std::string& spool_path, Reporter report) {
   State& shared = state();
   // Read before the worker starts: a spool on a home folder that stalls is a later matter.
   std::deque<std::string> earlier = ReadSpool(spool_path);
+  // The index of the register is kept beside the spool, in the same private folder.
+  if (!spool_path.empty()) {
+    RegisterIndex::KeepFilesIn(std::filesystem::path(spool_path).parent_path().string());
+  }
   std::lock_guard guard(shared.mutex);
   shared.spool_path = spool_path;
   shared.report = std::move(report);

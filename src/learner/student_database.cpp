@@ -1,5 +1,6 @@
 #include "learner/student_database.h"
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <thread>
@@ -20,6 +21,14 @@ constexpr std::uint64_t kRecordSize = record_layout::kRecordSize;
 // every client up alike, so waiting this long loses nothing off the user-interface thread.
 constexpr std::chrono::milliseconds kLockPatience{45000};
 
+std::atomic<std::uint64_t> bytes_read_from_registers{0};
+
+// A register file whose reads are counted in the process's total when it goes.
+class CountedFile : public RegisterFile {
+ public:
+  ~CountedFile() { bytes_read_from_registers += bytes_read(); }
+};
+
 RegisterAnswer Failed(int error, std::string problem) {
   RegisterAnswer answer;
   answer.error = error;
@@ -34,7 +43,7 @@ RegisterAnswer FileFailure(const RegisterFile& file, const char* step) {
 bool VisibleThroughFreshOpen(const std::string& path, std::uint64_t offset,
                              const StudentRecord::Bytes& expected) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    RegisterFile file;
+    CountedFile file;
     StudentRecord::Bytes back{};
     if (file.Open(path, RegisterFile::Access::kReadOnly) &&
         file.ReadAt(offset, back) == static_cast<std::int64_t>(back.size()) && back == expected) {
@@ -111,6 +120,35 @@ RegisterAnswer RegisterThroughIndex(RegisterFile& file, const std::string& path,
   return Failed(EIO, "the register changed while it was read");
 }
 
+// A lookup of a name with no other keys: only what was appended since the index was last
+// brought up to date is read, and the one record it points to.
+RegisterAnswer LookUpThroughIndex(RegisterFile& file, const std::string& path,
+                                  std::string_view name) {
+  RegisterIndex& index = RegisterIndex::For(path);
+  std::lock_guard guard(index.mutex());
+  for (int pass = 0; pass < 2; ++pass) {
+    const ScanOutcome scan = index.CatchUp(file);
+    if (!ReadEveryWholeRecord(scan)) {
+      index.Clear();
+      return FileFailure(file, "read");
+    }
+    RegisterAnswer answer;
+    if (const std::optional<std::uint64_t> at = index.LastOffsetOf(name)) {
+      StudentRecord::Bytes bytes{};
+      if (file.ReadAt(*at, bytes) != static_cast<std::int64_t>(bytes.size()) ||
+          !KeysMatch(bytes, name, "", "")) {
+        index.Clear();  // the record changed under the index: read the file whole once
+        continue;
+      }
+      answer.number = StudentNumberOf(bytes);
+    }
+    answer.ok = file.Close();
+    if (!answer.ok) return FileFailure(file, "close");
+    return answer;
+  }
+  return Failed(EIO, "the register changed while it was read");
+}
+
 // What the name screen and a result count share: under both locks, find the matching records,
 // count the result in them (when `count` is set) or append a fresh record when none matches.
 RegisterAnswer Update(const std::string& path, int activity, int column, std::string_view name,
@@ -132,7 +170,7 @@ RegisterAnswer Update(const std::string& path, int activity, int column, std::st
   }
   // Creating an empty file and then appending to it gives the same record numbered 1 that a
   // missing file calls for, without ever truncating a file another program just made.
-  RegisterFile file;
+  CountedFile file;
   if (!file.Open(path, RegisterFile::Access::kReadWriteCreate)) return FileFailure(file, "open");
   // Exclusive from the first read to the last write, for our programs that know only this lock.
   if (!file.Take(RegisterFile::Lock::kExclusive)) return FileFailure(file, "lock");
@@ -184,7 +222,7 @@ std::string RegisterPath() {
 
 RegisterAnswer LookUpStudent(const std::string& path, std::string_view name,
                              std::string_view secondkey, std::string_view thirdkey) {
-  RegisterFile file;
+  CountedFile file;
   if (!file.Open(path, RegisterFile::Access::kReadWrite)) {
     if (file.last_error() != ENOENT) return FileFailure(file, "open");
     RegisterAnswer nobody;  // no register yet: nobody is registered, and nothing failed
@@ -193,6 +231,8 @@ RegisterAnswer LookUpStudent(const std::string& path, std::string_view name,
   }
   // Shared: a recording of ours never changes a record while it is being read.
   if (!file.Take(RegisterFile::Lock::kShared)) return FileFailure(file, "lock");
+  // A learner of the name screen (no other keys) is what the index knows.
+  if (secondkey.empty() && thirdkey.empty()) return LookUpThroughIndex(file, path, name);
 
   RegisterAnswer answer;
   const ScanOutcome scan = ScanRecords(file, [&](std::uint64_t, RecordBytes record) {
@@ -215,6 +255,10 @@ RegisterAnswer RecordResultAt(const std::string& path, int activity, int column,
 
 RegisterAnswer RegisterLearnerAt(const std::string& path, std::string_view name) {
   return Update(path, 1, 1, name, "", "", /*count=*/false);
+}
+
+std::uint64_t BytesReadFromRegisters() {
+  return bytes_read_from_registers;
 }
 
 std::uint16_t FindStudent(std::string_view name, std::string_view secondkey,

@@ -42,6 +42,9 @@ RegisterAnswer RecordResultAt(const std::string& path, int activity, int column,
 // computers registering one new name at once make one record.
 RegisterAnswer RegisterLearnerAt(const std::string& path, std::string_view name);
 
+// Bytes this process has read from registers so far (not the index's own file): for measuring.
+std::uint64_t BytesReadFromRegisters();
+
 // The StudentNumber of the last record whose three keys equal the given ones, or
 // kNoStudentNumber when none does, when there is no file or on any file error. An incomplete
 // record at the end of the file (a failed append of an older program) is passed over. Opens

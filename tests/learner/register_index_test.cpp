@@ -1,7 +1,11 @@
 // The name screen's registration reads only what was appended since its last one: the index it
 // keeps must follow what other programs (and other computers) did to the file meanwhile.
 
+#include "learner/register_index.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "learner/register_test_support.h"
 #include "learner/student_database.h"
@@ -9,6 +13,7 @@
 namespace vonkel::learner {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::Encode;
 using testing::EncodeAll;
 using testing::Fresh;
@@ -62,6 +67,136 @@ TEST_F(RegisterIndexTest, AnIncompleteRecordLeftAtTheEndIsCoveredByTheNextLearne
   EXPECT_EQ(Register("anna"), 1);
   EXPECT_EQ(Register("bob"), 2);
   EXPECT_EQ(RegisterBytes(), EncodeAll({Fresh(1, "anna"), Fresh(2, "bob")}));
+}
+
+// The index's copy in a private folder, and each test's "new process": the indexes of this one
+// forgotten, so that the next registration starts from the copy alone.
+class RegisterIndexCopyTest : public RegisterIndexTest {
+ protected:
+  static constexpr std::uint64_t kRecord = 372;
+  static constexpr int kLearners = 2000;
+
+  void SetUp() override {
+    RegisterIndexTest::SetUp();
+    fs::permissions(private_.path(), fs::perms::owner_all, fs::perm_options::replace);
+    RegisterIndex::KeepFilesIn(private_.path().string());
+    RegisterIndex::ForgetAll();
+    for (int i = 1; i <= kLearners; ++i) {
+      records_.push_back(Fresh(static_cast<std::uint16_t>(i), "learner" + std::to_string(i)));
+    }
+    WriteRegister(EncodeAll(records_));
+  }
+  void TearDown() override {
+    RegisterIndex::ForgetAll();
+    RegisterIndex::KeepFilesIn("");
+    RegisterIndexTest::TearDown();
+  }
+
+  fs::path copy() const { return RegisterIndex::FileFor(register_path().string()); }
+  std::uint64_t register_size() const { return records_.size() * kRecord; }
+
+  // Runs `step` as the first registration of a new process: the bytes it read from the register.
+  std::uint64_t InNewProcess(const std::function<void()>& step) {
+    RegisterIndex::ForgetAll();
+    const std::uint64_t before = BytesReadFromRegisters();
+    step();
+    return BytesReadFromRegisters() - before;
+  }
+  std::uint16_t LookUp(const std::string& name) {
+    const RegisterAnswer answer = LookUpStudent(register_path().string(), name, "", "");
+    EXPECT_TRUE(answer.ok) << answer.problem;
+    return answer.number;
+  }
+  // Another computer appends a learner.
+  void AppendElsewhere(const std::string& name) {
+    records_.push_back(Fresh(static_cast<std::uint16_t>(records_.size() + 1), name));
+    WriteRegister(EncodeAll(records_));
+  }
+
+  testing::TempFolder private_;
+  std::vector<testing::RecordFields> records_;
+};
+
+TEST_F(RegisterIndexCopyTest, ANewProcessReadsOnlyWhatWasAppendedSinceTheCopy) {
+  EXPECT_GE(InNewProcess([&] { EXPECT_EQ(Register("learner7"), 7); }), register_size());
+  ASSERT_TRUE(fs::is_regular_file(copy()));
+  AppendElsewhere("zara");
+  AppendElsewhere("yusuf");
+  // The check of the last record covered, the two appended, the one found: a few records.
+  EXPECT_LE(InNewProcess([&] { EXPECT_EQ(Register("learner1500"), 1500); }), 8 * kRecord);
+  EXPECT_LE(InNewProcess([&] { EXPECT_EQ(Register("yusuf"), kLearners + 2); }), 8 * kRecord);
+  EXPECT_LE(InNewProcess([&] { EXPECT_EQ(Register("newcomer"), kLearners + 3); }), 8 * kRecord);
+  EXPECT_LE(InNewProcess([&] { EXPECT_EQ(LookUp("learner3"), 3); }), 8 * kRecord);
+  EXPECT_LE(InNewProcess([&] { EXPECT_EQ(LookUp("nobody"), kNoStudentNumber); }), 8 * kRecord);
+  records_.push_back(Fresh(kLearners + 3, "newcomer"));
+  EXPECT_EQ(RegisterBytes(), EncodeAll(records_));
+}
+
+TEST_F(RegisterIndexCopyTest, ADamagedOrMismatchingCopyIsIgnoredAndMadeAnew) {
+  struct Case {
+    const char* what;
+    std::function<void(testing::Bytes& copy)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", [](testing::Bytes& bytes) { bytes.resize(bytes.size() / 2); }},
+      {"empty", [](testing::Bytes& bytes) { bytes.clear(); }},
+      {"one byte changed among the names",
+       [](testing::Bytes& bytes) { bytes[bytes.size() / 2] ^= 0x01; }},
+      {"another version", [](testing::Bytes& bytes) { bytes[4] += 1; }},
+      {"garbage appended", [](testing::Bytes& bytes) { bytes.push_back(0); }},
+  };
+  Register("learner1");
+  const testing::Bytes good = testing::ReadFileBytes(copy()).value();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    testing::Bytes bytes = good;
+    test.damage(bytes);
+    testing::WriteFileBytes(copy(), bytes);
+    EXPECT_GE(InNewProcess([&] { EXPECT_EQ(Register("learner1999"), 1999); }), register_size());
+    EXPECT_LE(InNewProcess([&] { EXPECT_EQ(LookUp("learner2"), 2); }), 8 * kRecord);
+  }
+}
+
+TEST_F(RegisterIndexCopyTest, ACopyThatNoLongerDescribesTheRegisterIsNotBelieved) {
+  Register("learner1");
+  // A backup restored over it: the same length, the learners in another order and numbering.
+  std::vector<testing::RecordFields> restored;
+  for (int i = 1; i <= kLearners; ++i) {
+    restored.push_back(
+        Fresh(static_cast<std::uint16_t>(i), "learner" + std::to_string(kLearners + 1 - i)));
+  }
+  WriteRegister(EncodeAll(restored));
+  EXPECT_GE(InNewProcess([&] { EXPECT_EQ(LookUp("learner1"), kLearners); }), register_size());
+  // The copy of another register, put where this one's belongs.
+  testing::TempFolder other;
+  const fs::path other_register = other.path() / "gr01_students.dat";
+  testing::WriteFileBytes(other_register, EncodeAll({Fresh(1, "learner5")}));
+  ASSERT_TRUE(LookUpStudent(other_register.string(), "learner5", "", "").ok);
+  fs::copy_file(RegisterIndex::FileFor(other_register.string()), copy(),
+                fs::copy_options::overwrite_existing);
+  EXPECT_GE(InNewProcess([&] { EXPECT_EQ(LookUp("learner5"), kLearners - 4); }), register_size());
+}
+
+TEST_F(RegisterIndexCopyTest, ALinkPlantedAsTheCopyIsNotFollowed) {
+  Register("learner1");
+  const fs::path planted = private_.path() / "planted";
+  fs::rename(copy(), planted);
+  const testing::Bytes planted_bytes = testing::ReadFileBytes(planted).value();
+  for (const bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "second hard link");
+    std::error_code ignored;
+    fs::remove(copy(), ignored);
+    if (symbolic) {
+      fs::create_symlink(planted, copy());
+    } else {
+      fs::create_hard_link(planted, copy());
+    }
+    // Read whole, as without a copy; the link itself is replaced, its target left alone.
+    EXPECT_GE(InNewProcess([&] { EXPECT_EQ(Register("learner9"), 9); }), register_size());
+    EXPECT_EQ(testing::ReadFileBytes(planted), planted_bytes);
+    EXPECT_FALSE(fs::is_symlink(copy()));
+    EXPECT_EQ(fs::hard_link_count(planted), 1u);
+  }
 }
 
 }  // namespace
