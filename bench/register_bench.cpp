@@ -1,10 +1,17 @@
-// The learner register's two operations on registers of 10, 1,000 and 100,000 learners. Each
-// operation scans the whole file; a recording also flushes it to the disk. The register lies
-// in the temporary folder (TMPDIR), so a memory-backed TMPDIR leaves out the disk.
+// The learner register's two operations on registers of 10, 1,000 and 100,000 learners. A
+// result count and a lookup with more keys scan the whole file; a recording also flushes it to
+// the disk. The name screen's registration and its lookup go through the index of names, in
+// this process or, as at each visit, in a new one starting from the index's private copy. The
+// register lies in the temporary folder (TMPDIR), so a memory-backed TMPDIR leaves out the
+// disk; VONKEL_BENCH_REGISTER_FOLDER puts it elsewhere (a mounted share) while the copy stays
+// in TMPDIR, as it stays in the user's data folder. "register_bytes" is what each operation
+// read from the register.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "learner/register_index.h"
 #include "learner/register_tool.h"
 #include "learner/student_database.h"
 #include "learner/student_record.h"
@@ -36,22 +44,33 @@ class BenchSystemInfo : public vonkel::platform::SystemInfo {
 };
 
 // A profile folder of its own for the whole run, removed at the end.
+fs::path ProfileParent() {
+  const char* folder = std::getenv("VONKEL_BENCH_REGISTER_FOLDER");
+  return folder != nullptr && folder[0] != 0 ? fs::path(folder) : fs::temp_directory_path();
+}
+
 class BenchFolder {
  public:
   BenchFolder()
-      : profile_(fs::temp_directory_path() /
-                 ("vonkel-register-bench-" + std::to_string(::getpid()))) {
+      : profile_(ProfileParent() / ("vonkel-register-bench-" + std::to_string(::getpid()))),
+        private_(fs::temp_directory_path() /
+                 ("vonkel-register-bench-index-" + std::to_string(::getpid()))) {
     fs::create_directories(profile_ / "documents");
+    fs::create_directories(private_);
+    fs::permissions(private_, fs::perms::owner_all, fs::perm_options::replace);
     vonkel::platform::InstallSystemInfo(std::make_shared<BenchSystemInfo>(profile_.string()));
   }
   ~BenchFolder() {
     std::error_code ignored;
     fs::remove_all(profile_, ignored);
+    fs::remove_all(private_, ignored);
   }
   fs::path register_path() const { return profile_ / "documents" / "gr01_students.dat"; }
+  std::string private_folder() const { return private_.string(); }
 
  private:
   fs::path profile_;
+  fs::path private_;
 };
 
 BenchFolder& Folder() {
@@ -88,13 +107,24 @@ void SetScanned(benchmark::State& state) {
 void BM_FindLastLearner(benchmark::State& state) {
   WriteRegister(state.range(0));
   const std::string name = LearnerName(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(vonkel::learner::FindStudent(name, "", ""));
+  // Each lookup the first of a process without the index's copy: the whole file is read.
+  for (auto _ : state) {
+    state.PauseTiming();
+    vonkel::learner::RegisterIndex::ForgetAll();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(vonkel::learner::FindStudent(name, "", ""));
+  }
   SetScanned(state);
 }
 
 void BM_FindMissingLearner(benchmark::State& state) {
   WriteRegister(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(vonkel::learner::FindStudent("nobody", "", ""));
+  for (auto _ : state) {
+    state.PauseTiming();
+    vonkel::learner::RegisterIndex::ForgetAll();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(vonkel::learner::FindStudent("nobody", "", ""));
+  }
   SetScanned(state);
 }
 
@@ -159,6 +189,87 @@ void BM_RegisterKnownLearnerThroughIndex(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vonkel::learner::RegisterLearnerAt(path, name));
 }
 
+// The bytes each iteration read from the register.
+class ReadCounter {
+ public:
+  explicit ReadCounter(benchmark::State& state)
+      : state_(state), start_(vonkel::learner::BytesReadFromRegisters()) {}
+  ~ReadCounter() {
+    const auto read = vonkel::learner::BytesReadFromRegisters() - start_;
+    state_.counters["register_bytes"] = benchmark::Counter(
+        static_cast<double>(read) / static_cast<double>(std::max<std::int64_t>(
+                                        1, static_cast<std::int64_t>(state_.iterations()))));
+  }
+
+ private:
+  benchmark::State& state_;
+  std::uint64_t start_;
+};
+
+// The first registration of a visit: a new process (its indexes forgotten) that starts from
+// the index's private copy, made by an earlier visit. The copy is loaded within the timing.
+void BM_RegisterNewLearnerInNewProcess(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::string path = Folder().register_path().string();
+  vonkel::learner::RegisterIndex::KeepFilesIn(Folder().private_folder());
+  vonkel::learner::RegisterIndex::ForgetAll();
+  benchmark::DoNotOptimize(vonkel::learner::RegisterLearnerAt(path, "first"));  // makes the copy
+  std::int64_t next = 0;
+  {
+    ReadCounter counter(state);
+    for (auto _ : state) {
+      state.PauseTiming();
+      vonkel::learner::RegisterIndex::ForgetAll();
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(
+          vonkel::learner::RegisterLearnerAt(path, "v" + std::to_string(next++)));
+    }
+  }
+  vonkel::learner::RegisterIndex::KeepFilesIn("");
+  vonkel::learner::RegisterIndex::ForgetAll();
+}
+
+// The same for a learner registered at an earlier visit, and a lookup of one.
+void BM_RegisterKnownLearnerInNewProcess(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::string path = Folder().register_path().string();
+  const std::string name = LearnerName(state.range(0) / 2);
+  vonkel::learner::RegisterIndex::KeepFilesIn(Folder().private_folder());
+  vonkel::learner::RegisterIndex::ForgetAll();
+  benchmark::DoNotOptimize(vonkel::learner::RegisterLearnerAt(path, "first"));
+  {
+    ReadCounter counter(state);
+    for (auto _ : state) {
+      state.PauseTiming();
+      vonkel::learner::RegisterIndex::ForgetAll();
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(vonkel::learner::RegisterLearnerAt(path, name));
+    }
+  }
+  vonkel::learner::RegisterIndex::KeepFilesIn("");
+  vonkel::learner::RegisterIndex::ForgetAll();
+}
+
+void BM_FindLearnerInNewProcess(benchmark::State& state) {
+  WriteRegister(state.range(0));
+  const std::string path = Folder().register_path().string();
+  const std::string name = LearnerName(state.range(0) / 2);
+  vonkel::learner::RegisterIndex::KeepFilesIn(Folder().private_folder());
+  vonkel::learner::RegisterIndex::ForgetAll();
+  benchmark::DoNotOptimize(vonkel::learner::LookUpStudent(path, "first", "", ""));
+  {
+    ReadCounter counter(state);
+    for (auto _ : state) {
+      state.PauseTiming();
+      vonkel::learner::RegisterIndex::ForgetAll();
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(vonkel::learner::LookUpStudent(path, name, "", ""));
+    }
+  }
+  vonkel::learner::RegisterIndex::KeepFilesIn("");
+  vonkel::learner::RegisterIndex::ForgetAll();
+}
+
 BENCHMARK(BM_FindLastLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindMissingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordExistingLearner)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -168,6 +279,12 @@ BENCHMARK(BM_RegisterKnownLearnerThroughIndex)
     ->Arg(1000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterNewLearnerInNewProcess)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterKnownLearnerInNewProcess)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindLearnerInNewProcess)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolFindLearner)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
