@@ -40,6 +40,7 @@ bool RegisterFile::Open(const std::string& path, Access access) {
   bool created = false;
   switch (access) {
     case Access::kReadOnly:
+    case Access::kReadPrivate:
       descriptor = OpenPath(path, flags | O_RDONLY);
       break;
     case Access::kReadUncached:
@@ -84,6 +85,8 @@ bool RegisterFile::Open(const std::string& path, Access access) {
     error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
   } else if (status.st_nlink != 1) {
     error = EMLINK;  // a second name for another file, perhaps one the planter cannot write
+  } else if (access == Access::kReadPrivate && status.st_uid != ::geteuid()) {
+    error = EPERM;
   }
   if (error != 0) {
     last_error_ = error;

@@ -19,6 +19,8 @@ class RegisterFile {
     kReadWriteCreate,  // an existing file, or a new empty one
     kCreateNew,        // a new file only, made atomically (also on file servers): the lock file
     kCreatePrivate,    // a new file only, readable and writable by its owner alone: the spool
+    kReadPrivate,      // for reading a file of this user's own (EPERM for another's); on
+                       // Windows, where the user's folder keeps others out, as kReadOnly
   };
 
   RegisterFile() = default;

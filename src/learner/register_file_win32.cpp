@@ -118,7 +118,8 @@ constexpr DWORD kLockOffsetLow = 0xFFFFFFF0;
 
 bool RegisterFile::Open(const std::string& path, Access access) {
   if (descriptor_ >= 0) Close();
-  const bool read_only = access == Access::kReadOnly || access == Access::kReadUncached;
+  const bool read_only = access == Access::kReadOnly || access == Access::kReadUncached ||
+                         access == Access::kReadPrivate;
   const DWORD desired = read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   HANDLE handle = access == Access::kCreateNew ? CreateShared(path, desired)
                   : access == Access::kCreatePrivate

@@ -77,9 +77,10 @@ class Reader {
 
 void RegisterIndex::Load(const std::string& file) {
   Clear();
-  // Not through a link, only an ordinary file with one link (RegisterFile refuses the rest).
+  // Not through a link, only an ordinary file of the user's with one link (RegisterFile
+  // refuses the rest).
   RegisterFile copy;
-  if (!copy.Open(file, RegisterFile::Access::kReadOnly)) return;
+  if (!copy.Open(file, RegisterFile::Access::kReadPrivate)) return;
   const std::int64_t length = copy.Length();
   if (length < 8 || length > kLargestCopy) return;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));

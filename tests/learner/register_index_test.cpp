@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <functional>
 
 #include "learner/register_test_support.h"
@@ -177,6 +181,9 @@ TEST_F(RegisterIndexCopyTest, ACopyThatNoLongerDescribesTheRegisterIsNotBelieved
   EXPECT_GE(InNewProcess([&] { EXPECT_EQ(LookUp("learner5"), kLearners - 4); }), register_size());
 }
 
+// Links and owners as POSIX systems have them; the Windows copy lies in the user's own
+// %LOCALAPPDATA%, and the register file's tests cover its refusal of reparse points.
+#ifndef _WIN32
 TEST_F(RegisterIndexCopyTest, ALinkPlantedAsTheCopyIsNotFollowed) {
   Register("learner1");
   const fs::path planted = private_.path() / "planted";
@@ -198,6 +205,16 @@ TEST_F(RegisterIndexCopyTest, ALinkPlantedAsTheCopyIsNotFollowed) {
     EXPECT_EQ(fs::hard_link_count(planted), 1u);
   }
 }
+
+TEST_F(RegisterIndexCopyTest, AnotherAccountsCopyIsNotBelieved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the copy to another account needs root";
+  Register("learner1");
+  ASSERT_EQ(::chown(copy().c_str(), 65534, 65534), 0);
+  EXPECT_GE(InNewProcess([&] { EXPECT_EQ(Register("learner9"), 9); }), register_size());
+  // Made anew, as this account's own.
+  EXPECT_LE(InNewProcess([&] { EXPECT_EQ(LookUp("learner2"), 2); }), 8 * kRecord);
+}
+#endif
 
 }  // namespace
 }  // namespace vonkel::learner
