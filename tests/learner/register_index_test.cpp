@@ -176,8 +176,8 @@ TEST_F(RegisterIndexCopyTest, ACopyThatNoLongerDescribesTheRegisterIsNotBelieved
   const fs::path other_register = other.path() / "gr01_students.dat";
   testing::WriteFileBytes(other_register, EncodeAll({Fresh(1, "learner5")}));
   ASSERT_TRUE(LookUpStudent(other_register.string(), "learner5", "", "").ok);
-  fs::copy_file(RegisterIndex::FileFor(other_register.string()), copy(),
-                fs::copy_options::overwrite_existing);
+  fs::remove(copy());
+  fs::copy_file(RegisterIndex::FileFor(other_register.string()), copy());
   EXPECT_GE(InNewProcess([&] { EXPECT_EQ(LookUp("learner5"), kLearners - 4); }), register_size());
 }
 
