@@ -16,12 +16,16 @@ cleanup() {
   [ -n "$command" ] && kill -9 "$command" 2>/dev/null
   [ -n "$sshfs" ] && kill -9 "$sshfs" 2>/dev/null
   umount -l "$folder/mnt" 2>/dev/null
-  server=$(cat "$folder/sshd.pid" 2>/dev/null)
-  if [ -n "$server" ]; then
-    # Its session for the mount first (a stopped process ends on SIGKILL too), then itself.
-    pkill -9 -P "$server" 2>/dev/null
-    kill -9 "$server" 2>/dev/null
-  fi
+  # Everything else in this network namespace is the server's (its listener, the session for
+  # the mount and that session's own child, possibly stopped: SIGKILL ends those too).
+  own_namespace=$(readlink /proc/$$/ns/net)
+  # Never outside a namespace of its own, where "everything else" would be the whole machine.
+  [ "$own_namespace" = "$(readlink /proc/1/ns/net)" ] && return
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [ "$pid" = "$$" ] && continue
+    [ "$(readlink "$entry/ns/net" 2>/dev/null)" = "$own_namespace" ] && kill -9 "$pid" 2>/dev/null
+  done
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
