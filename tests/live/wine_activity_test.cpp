@@ -90,14 +90,16 @@ class WineActivityTest : public ::testing::Test {
   }
 
   // A fresh prefix, made before the program starts so that the start itself is quick; its
-  // server and services stay (apart from the captured output) until the test ends them.
+  // server and services stay (apart from the captured output) until the test ends them. The
+  // server lingers only briefly after its last client: the session's folder, and with it the
+  // prefix by which `wineserver -k` finds the server, may be gone by the time the test ends.
   bool MakePrefix(XSession& x) {
     prefix_ = x.folder() + "/wineprefix";
     const std::string quiet = " </dev/null >/dev/null 2>&1";
     const CommandResult made =
         x.Run({"sh", "-c",
                "export " + WineSettings() + "&& wineboot -i" + quiet + " && wineserver -w && " +
-                   "wineserver -p" + quiet + " && wineboot" + quiet},
+                   "wineserver -p10" + quiet + " && wineboot" + quiet},
               100s);
     return made.exit_code == 0;
   }
