@@ -1,6 +1,5 @@
 #include "learner/register_text.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
