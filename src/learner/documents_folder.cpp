@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "learner/register_file.h"
 #include "platform/package_path.h"
+#include "platform/shared_folder.h"
 
 namespace vonkel::learner {
 
@@ -37,7 +37,7 @@ std::string GetDocumentsFolder(const platform::SystemInfo& system) {
   if (!configured.empty()) {
     configured = platform::WithTrailingSeparator(configured);
     if (!platform::FindPackageEntry(configured, platform::EntryKind::kFolder)) {
-      MakeSharedFolder(configured);
+      platform::MakeSharedFolder(configured);
     }
     return configured;
   }
@@ -59,7 +59,7 @@ std::string GetDocumentsFolder(const platform::SystemInfo& system) {
   if (!platform::FindPackageEntry(documents, platform::EntryKind::kFolder)) {
     // One level only: the profile folder itself must already exist. Made for every account,
     // whatever the umask of the first one to start the menu.
-    if (!MakeSharedFolder(platform::ResolveCase(documents))) {
+    if (!platform::MakeSharedFolder(platform::ResolveCase(documents))) {
       return platform::WithTrailingSeparator(system.CurrentDirectory());
     }
   }

@@ -12,6 +12,7 @@
 #include "learner/register_lock.h"
 #include "learner/register_tool.h"
 #include "learner/student_record.h"
+#include "platform/shared_folder.h"
 
 namespace vonkel::learner {
 namespace {
@@ -67,7 +68,7 @@ int CheckRegister(const std::string& path, std::ostream& out) {
     healthy = false;
   };
   out << "Register " << path << ":\n";
-  const std::string folder_problem = SharedFolderProblem(FolderOf(path));
+  const std::string folder_problem = platform::SharedFolderProblem(FolderOf(path));
   if (folder_problem.empty()) {
     out << "  folder: open to every account\n";
   } else {
@@ -83,7 +84,7 @@ int CheckRegister(const std::string& path, std::ostream& out) {
     }
   } else {
     out << "  readable: yes\n";
-    const std::string file_problem = SharedFileProblem(path);
+    const std::string file_problem = platform::SharedFileProblem(path);
     if (file_problem.empty()) {
       out << "  writable by every account: yes\n";
     } else {
@@ -102,7 +103,7 @@ int CheckRegister(const std::string& path, std::ostream& out) {
   }
 
   const std::string lock_path = RegisterLock::PathFor(path);
-  if (const int kind = FolderKind(lock_path); kind == 0) {
+  if (const int kind = platform::FolderKind(lock_path); kind == 0) {
     out << "  lock: present (a registration under way, or left by a program that ended "
            "while it held it; --repair removes one left behind)\n";
   } else if (kind != ENOENT) {
@@ -124,15 +125,16 @@ int CheckRegister(const std::string& path, std::ostream& out) {
 
 int RepairRegister(const std::string& path, std::ostream& out, std::ostream& err) {
   int code = kToolExitOk;
-  if (!SharedFolderProblem(FolderOf(path)).empty()) {
-    if (MakeSharedFolder(FolderOf(path)) && SharedFolderProblem(FolderOf(path)).empty()) {
+  if (!platform::SharedFolderProblem(FolderOf(path)).empty()) {
+    if (platform::MakeSharedFolder(FolderOf(path)) &&
+        platform::SharedFolderProblem(FolderOf(path)).empty()) {
       out << "The folder " << FolderOf(path) << " is open to every account.\n";
     }
   }
-  const std::string problem = SharedFileProblem(path);
+  const std::string problem = platform::SharedFileProblem(path);
   if (problem.empty()) {
     out << "The register " << path << " is writable by every account.\n";
-  } else if (const int error = RepairSharedFile(path); error != 0) {
+  } else if (const int error = platform::RepairSharedFile(path); error != 0) {
     err << kProgram << ": " << path << ": cannot repair: " << Message(error) << '\n';
     code = kToolExitProblem;
   } else {

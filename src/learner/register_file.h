@@ -1,11 +1,15 @@
 #pragma once
-// The register file's few system calls, kept in one place so that another platform replaces
-// only this file. Locks are advisory: our own programs wait for each other, while the
-// package's other programs, which never lock, read and write the file as before.
+// The register file as the register's code uses it: how each use opens it, what a failure
+// leaves to report, and what was read. The system calls are platform::SharedFile's. Locks are
+// advisory: our own programs wait for each other, while the package's other programs, which
+// never lock, read and write the file as before.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+
+#include "platform/shared_file.h"
 
 namespace vonkel::learner {
 
@@ -63,56 +67,20 @@ class RegisterFile {
   // step fails.
   bool Close();
 
-  // The system's error number of the last failed call, 0 when none failed.
+  // The errno value of the last failed call, 0 when none failed.
   int last_error() const { return last_error_; }
 
   // Bytes ReadAt returned through this object so far, over every file it opened.
   std::uint64_t bytes_read() const { return bytes_read_; }
 
  private:
-  int descriptor_ = -1;
+  // Keeps `error` as the last one; false when there was one.
+  bool Succeeded(int error);
+
+  std::unique_ptr<platform::SharedFile> file_;  // null while closed
   bool written_ = false;
-  bool locked_ = false;  // only Windows must unlock before closing
   int last_error_ = 0;
   std::uint64_t bytes_read_ = 0;
 };
-
-// The few calls on names in the register's folder that the lock file needs; each returns 0 or
-// the system's error number. Neither follows a link.
-int RemoveRegisterEntry(const std::string& path);
-int RenameRegisterEntry(const std::string& from, const std::string& to);
-// A folder made with one call, which file servers decide atomically (also where an exclusive
-// create of a file is not carried to the server, as with smbnetfs): EEXIST when it exists.
-int MakeRegisterFolder(const std::string& path);
-int RemoveRegisterFolder(const std::string& path);
-// 0 for a real folder at `path`, ENOENT when nothing is there, ELOOP for a link (or reparse
-// point), ENOTDIR for anything else.
-int FolderKind(const std::string& path);
-
-// Makes the folder for data every account shares (the documents folder): writable by all with
-// the sticky bit on POSIX systems, whatever the umask, and with an access list that lets every
-// signed-in account change files on Windows. It appears whole or not at all: it is made under
-// another name and then renamed. True when a folder is at `path` afterwards, also one made by
-// another process meanwhile.
-bool MakeSharedFolder(const std::string& path);
-
-// Empty when every account can make and write files in the folder (writable by all, or by its
-// group with the set-group-ID bit: the group-based alternative); otherwise why not.
-std::string SharedFolderProblem(const std::string& path);
-
-// Empty when every account can write the register file at `path` (writable by all, or by the
-// group of a group-based folder); otherwise why not.
-std::string SharedFileProblem(const std::string& path);
-
-// Gives the register file the mode (and, run as root, the group) every account needs to write
-// it: 0666, or 0664 with the folder's group where the folder is group-based. 0 or the error.
-int RepairSharedFile(const std::string& path);
-
-// This computer, as a lock file names it: its host name and an identity of this boot, so that
-// a lock left by a process of an earlier boot is seen as stale.
-std::string ThisMachineName();
-long ThisProcessId();
-// True only when no process `id` runs on this computer now.
-bool ProcessIsGone(long id);
 
 }  // namespace vonkel::learner

@@ -9,6 +9,8 @@
 
 #include "learner/register_file.h"
 #include "learner/register_index.h"
+#include "platform/machine_identity.h"
+#include "platform/shared_folder.h"
 
 namespace vonkel::learner {
 namespace {
@@ -139,13 +141,13 @@ void RegisterIndex::Save(const std::string& file) const {
   writer.Number(Sum(bytes.data(), bytes.size()), 8);
   // Written whole under a name of this process, then put in place: a crash leaves the old
   // copy or the new one, never half of one.
-  const std::string fresh = file + ".new-" + std::to_string(ThisProcessId());
-  RemoveRegisterEntry(fresh);
+  const std::string fresh = file + ".new-" + std::to_string(platform::ThisProcessId());
+  platform::RemoveEntry(fresh);
   RegisterFile out;
   if (!out.Open(fresh, RegisterFile::Access::kCreatePrivate)) return;
   const bool written = out.WriteAt(0, bytes);
-  if (!out.Close() || !written || RenameRegisterEntry(fresh, file) != 0) {
-    RemoveRegisterEntry(fresh);
+  if (!out.Close() || !written || platform::RenameEntry(fresh, file) != 0) {
+    platform::RemoveEntry(fresh);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "learner/register_keeper.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -18,6 +17,8 @@
 #include "learner/register_file.h"
 #include "learner/register_index.h"
 #include "learner/student_database.h"
+#include "platform/shared_folder.h"
+#include "platform/user_data_folder.h"
 
 namespace vonkel::learner {
 namespace fs = std::filesystem;
@@ -53,13 +54,13 @@ bool WriteSpool(const std::string& path, const std::deque<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += EncodeSpoolLine(name) + "\n";
   const std::string fresh = path + ".new";
-  RemoveRegisterEntry(fresh);
+  platform::RemoveEntry(fresh);
   RegisterFile file;
   if (!file.Open(fresh, RegisterFile::Access::kCreatePrivate)) return false;
   const bool written =
       file.WriteAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   if (!written || !file.Close()) return false;
-  return RenameRegisterEntry(fresh, path) == 0;
+  return platform::RenameEntry(fresh, path) == 0;
 }
 
 std::deque<std::string> ReadSpool(const std::string& path) {
@@ -107,7 +108,7 @@ std::string ProblemText(const std::string& path, const RegisterAnswer& answer, s
 // Here, not on the user-interface thread: the folder may lie on a share that stalls.
 void CheckFolder(RegisterKeeper::State& state) {
   const std::string folder = GetDocumentsFolder();
-  const std::string problem = SharedFolderProblem(folder);
+  const std::string problem = platform::SharedFolderProblem(folder);
   if (problem.empty()) return;
   std::lock_guard guard(state.mutex);
   Tell(state.report, state.told, "folder " + folder,
@@ -290,18 +291,7 @@ void RegisterKeeper::Forget() {
 }
 
 std::string RegisterKeeper::DefaultSpoolPath() {
-  fs::path data;
-#ifdef _WIN32
-  if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && local[0] != 0) {
-    data = local;
-  }
-#else
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    data = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    data = fs::path(home) / ".local" / "share";
-  }
-#endif
+  const fs::path data = platform::UserDataFolder();
   if (data.empty()) return {};
   const fs::path folder = data / "vonkel";
   std::error_code error;

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "learner/register_file.h"
+#include "platform/machine_identity.h"
+#include "platform/package_path.h"
+#include "platform/shared_folder.h"
 
 namespace vonkel::learner {
 namespace {
@@ -56,24 +59,21 @@ std::string RegisterLock::PathFor(const std::string& register_path) {
 }
 
 std::string RegisterLock::HolderPath(const std::string& folder) {
-#ifdef _WIN32
-  return folder + "\\holder";
-#else
-  return folder + "/holder";
-#endif
+  return folder + platform::kPathSeparator + "holder";
 }
 
 bool RegisterLock::TryCreate() {
-  if (const int error = MakeRegisterFolder(path_); error != 0) {
+  if (const int error = platform::MakeFolder(path_); error != 0) {
     last_error_ = error;
     return false;
   }
   held_ = true;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::ostringstream holder;
-  holder << "vonkel register lock\nhost " << ThisMachineName() << "\nprocess " << ThisProcessId()
-         << "\ntime " << std::chrono::duration_cast<std::chrono::seconds>(now).count() << "\nid "
-         << std::hex << RandomNumber() << "\n";
+  holder << "vonkel register lock\nhost " << platform::ThisMachineName() << "\nprocess "
+         << platform::ThisProcessId() << "\ntime "
+         << std::chrono::duration_cast<std::chrono::seconds>(now).count() << "\nid " << std::hex
+         << RandomNumber() << "\n";
   token_ = holder.str();
   const std::string& bytes = token_;
   RegisterFile file;
@@ -93,8 +93,8 @@ bool RegisterLock::TryCreate() {
     }
     held_ = false;
     file.Close();
-    RemoveRegisterEntry(HolderPath(path_));
-    RemoveRegisterFolder(path_);
+    platform::RemoveEntry(HolderPath(path_));
+    platform::RemoveFolder(path_);
     return false;
   }
   return true;
@@ -102,7 +102,7 @@ bool RegisterLock::TryCreate() {
 
 bool RegisterLock::ReadLock(std::string& text) {
   // A link or a file planted under the lock's name is never looked into.
-  if (const int kind = FolderKind(path_); kind != 0) {
+  if (const int kind = platform::FolderKind(path_); kind != 0) {
     last_error_ = kind;
     return false;
   }
@@ -131,13 +131,13 @@ bool RegisterLock::ReadLock(std::string& text) {
 }
 
 bool RegisterLock::ProvablyStale(const std::string& text) const {
-  if (FieldOf(text, "host") != ThisMachineName()) return false;
+  if (FieldOf(text, "host") != platform::ThisMachineName()) return false;
   const std::string process = FieldOf(text, "process");
   if (process.empty()) return false;
   try {
     const long id = std::stol(process);
     // Our own process holds no lock while it waits for one: a lock naming it was left behind.
-    return id == ThisProcessId() || ProcessIsGone(id);
+    return id == platform::ThisProcessId() || platform::ProcessIsGone(id);
   } catch (const std::exception&) {
     return false;
   }
@@ -146,19 +146,19 @@ bool RegisterLock::ProvablyStale(const std::string& text) const {
 bool RegisterLock::Break(const std::string& stale_text) {
   // Moved aside first, so that of two processes breaking it only one succeeds; what was moved
   // is checked to be the stale lock, not a fresh one made in between.
-  const std::string aside = path_ + ".stale-" + std::to_string(ThisProcessId()) + "-" +
+  const std::string aside = path_ + ".stale-" + std::to_string(platform::ThisProcessId()) + "-" +
                             std::to_string(RandomNumber() % 1000000);
-  if (RenameRegisterEntry(path_, aside) != 0) return false;
+  if (platform::RenameEntry(path_, aside) != 0) return false;
   RegisterLock moved(aside);
   moved.path_ = aside;
   std::string text;
   const bool read = moved.ReadLock(text);
   if (read && text != stale_text) {
-    RenameRegisterEntry(aside, path_);
+    platform::RenameEntry(aside, path_);
     return false;
   }
-  if (FolderKind(aside) == 0) RemoveRegisterEntry(HolderPath(aside));
-  RemoveRegisterFolder(aside);
+  if (platform::FolderKind(aside) == 0) platform::RemoveEntry(HolderPath(aside));
+  platform::RemoveFolder(aside);
   return true;
 }
 
@@ -225,8 +225,8 @@ void RegisterLock::Release() {
     }
   }
   for (int attempt = 0;; ++attempt) {
-    const int removed = RemoveRegisterEntry(HolderPath(path_));
-    const int error = removed == 0 || removed == ENOENT ? RemoveRegisterFolder(path_) : removed;
+    const int removed = platform::RemoveEntry(HolderPath(path_));
+    const int error = removed == 0 || removed == ENOENT ? platform::RemoveFolder(path_) : removed;
     if (error != EBUSY && error != ENOTEMPTY) return;
     if (Clock::now() >= give_up) return;
     PauseBriefly(attempt);

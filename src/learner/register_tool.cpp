@@ -12,6 +12,7 @@
 #include "learner/register_text.h"
 #include "learner/student_database.h"
 #include "platform/package_path.h"
+#include "platform/spreadsheet_text.h"
 #include "platform/system_info.h"
 
 namespace vonkel::learner {
@@ -20,12 +21,6 @@ namespace {
 constexpr const char* kProgram = "vonkel-register";
 // Matches kept from the first reading of the file; more are read again for printing.
 constexpr std::size_t kMatchesKept = 1000;
-
-#ifdef _WIN32
-constexpr bool kBomByDefault = true;  // Excel reads CSV without one as the ANSI code page
-#else
-constexpr bool kBomByDefault = false;
-#endif
 
 // Accepts "--name value" and "--name=value"; false when `arg` is not this option.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
@@ -234,7 +229,8 @@ class RegisterView {
   }
 
   void WriteBom() {
-    if (options_.bom.value_or(kBomByDefault)) out_ << kUtf8ByteOrderMark;
+    if (options_.bom.value_or(platform::SpreadsheetTextStartsWithByteOrderMark()))
+      out_ << kUtf8ByteOrderMark;
   }
 
   int WriteCsv() {

@@ -1,6 +1,6 @@
 #pragma once
 // The system's part of reading a package file: one implementation file per system
-// (package_file_posix.cpp, package_file_win32.cpp).
+// (posix/posix_package_file.cpp, win32/win32_package_file.cpp).
 
 #include <cstdint>
 #include <span>

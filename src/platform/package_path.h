@@ -6,6 +6,7 @@
 // the file were not there. Callers look a name up once and hand the path found down.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,11 +18,8 @@
 namespace vonkel::platform {
 
 // The separator between folder names on this system; every folder value ends with it.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+inline constexpr char kPathSeparator =
+    static_cast<char>(std::filesystem::path::preferred_separator);
 
 // A package name such as "Sounds-afr\m2.wav" written with this system's separator.
 std::string NativeName(std::string_view package_name);

@@ -1,8 +1,6 @@
 // The program entry on Linux: Xlib for the windows and the desktop, SDL for the sound, POSIX for
 // the rest.
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +13,7 @@
 #include "app/settings_file.h"
 #include "audio/background_music.h"
 #include "platform/clock.h"
+#include "platform/posix/heap_release.h"
 #include "platform/posix/posix_process_launcher.h"
 #include "platform/posix/posix_program_file.h"
 #include "platform/posix/posix_system_info.h"
@@ -116,11 +115,7 @@ int Run(platform::X11DesktopGuardian* guardian) {
 }  // namespace
 
 int RunProgram() {
-#ifdef __GLIBC__
-  // Picture-sized buffers go back to the system when freed, so a picture let go while hidden
-  // costs no memory; glibc would otherwise raise this bound to the largest buffer freed.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
+  platform::ReleaseLargeBuffersWhenFreed();
   if (!DisplayNamed()) {
     std::fputs("vonkel: no display to show the menu on (DISPLAY is not set)\n", stderr);
     return 1;

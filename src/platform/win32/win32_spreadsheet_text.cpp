@@ -1,0 +1,9 @@
+#include "platform/spreadsheet_text.h"
+
+namespace vonkel::platform {
+
+bool SpreadsheetTextStartsWithByteOrderMark() {
+  return true;
+}
+
+}  // namespace vonkel::platform
