@@ -3,6 +3,7 @@
 // (posix/posix_package_file.cpp, win32/win32_package_file.cpp).
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -12,7 +13,7 @@ namespace vonkel::platform::package_file_detail {
 
 class SystemFile {
  public:
-  SystemFile() = default;
+  SystemFile();
   ~SystemFile();
   SystemFile(const SystemFile&) = delete;
   SystemFile& operator=(const SystemFile&) = delete;
@@ -26,7 +27,8 @@ class SystemFile {
   std::int64_t Read(std::span<std::uint8_t> buffer, std::string& reason);
 
  private:
-  std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE
+  struct OpenFile;                  // what this system holds of the open file
+  std::unique_ptr<OpenFile> open_;  // null until Open keeps the file
   std::uint64_t size_ = 0;
 };
 

@@ -11,9 +11,16 @@
 
 namespace vonkel::platform::package_file_detail {
 
-SystemFile::~SystemFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
+struct SystemFile::OpenFile {
+  explicit OpenFile(int descriptor) : descriptor(descriptor) {}
+  ~OpenFile() { ::close(descriptor); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  const int descriptor;
+};
+
+SystemFile::SystemFile() = default;
+SystemFile::~SystemFile() = default;
 
 PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason) {
   // Not through a link: a folder other accounts can write to could point it anywhere.
@@ -29,7 +36,7 @@ PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason)
     const bool other_kind = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
     return other_kind ? PackageFileStatus::kNotAFile : PackageFileStatus::kMissing;
   }
-  handle_ = fd;
+  open_ = std::make_unique<OpenFile>(fd);
   if (::fstat(fd, &info) != 0) {
     reason = std::strerror(errno);
     return PackageFileStatus::kUnreadable;
@@ -52,7 +59,7 @@ PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason)
 
 std::int64_t SystemFile::Read(std::span<std::uint8_t> buffer, std::string& reason) {
   for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
+    const ssize_t got = ::read(open_->descriptor, buffer.data(), buffer.size());
     if (got >= 0) return got;
     if (errno != EINTR) {
       reason = std::strerror(errno);

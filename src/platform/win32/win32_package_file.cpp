@@ -16,19 +16,22 @@
 namespace vonkel::platform::package_file_detail {
 namespace {
 
-HANDLE AsHandle(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-
 std::string ErrorText(DWORD error) {
   return "Windows error " + std::to_string(error);
 }
 
 }  // namespace
 
-SystemFile::~SystemFile() {
-  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
-}
+struct SystemFile::OpenFile {
+  explicit OpenFile(HANDLE handle) : handle(handle) {}
+  ~OpenFile() { ::CloseHandle(handle); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  const HANDLE handle;
+};
+
+SystemFile::SystemFile() = default;
+SystemFile::~SystemFile() = default;
 
 PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason) {
   // Nothing waits here: a folder cannot be opened this way (access denied), and a device or a
@@ -45,7 +48,7 @@ PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason)
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return folder ? PackageFileStatus::kNotAFile : PackageFileStatus::kMissing;
   }
-  handle_ = reinterpret_cast<std::intptr_t>(file);
+  open_ = std::make_unique<OpenFile>(file);
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     reason = "not an ordinary file";
     return PackageFileStatus::kNotAFile;
@@ -75,7 +78,7 @@ PackageFileStatus SystemFile::Open(const std::string& path, std::string& reason)
 std::int64_t SystemFile::Read(std::span<std::uint8_t> buffer, std::string& reason) {
   const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
   DWORD got = 0;
-  if (::ReadFile(AsHandle(handle_), buffer.data(), wanted, &got, nullptr)) return got;
+  if (::ReadFile(open_->handle, buffer.data(), wanted, &got, nullptr)) return got;
   const DWORD error = ::GetLastError();
   if (error == ERROR_HANDLE_EOF) return 0;
   reason = ErrorText(error);
