@@ -2,7 +2,8 @@
 # Installs what is missing and runs every test, in seven steps:
 #   format   the C++ files laid out as .clang-format says (tools/check-format.sh);
 #   linux    the build with AddressSanitizer and UndefinedBehaviorSanitizer: the headless tests,
-#            and the live ones that start their own X servers and write their sound to files;
+#            the layers of src/ (tools/check-layers.sh), and the live tests that start their own
+#            X servers and write their sound to files;
 #   clang    the programs and the tests built with clang, its warnings as errors (built only:
 #            the linux step runs the tests);
 #   threads  the timer, sound, process, package-file and picture tests again, built with
