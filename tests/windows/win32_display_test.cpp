@@ -118,7 +118,7 @@ TEST(Win32DisplayTest, ApplyingTheListedModeInUseSwitchesAndTellsEveryWindow) {
   EXPECT_EQ(display.CurrentValues().width, values.width);
 }
 
-TEST(Win32DisplayTest, AnImpossibleModeFailsAndIsStillAnnounced) {
+TEST(Win32DisplayTest, AnImpossibleModeIsRefusedAndStillAnnounced) {
   DisplayChangeListener listener;
   Win32Display display;
   DisplayModeRecord impossible;
