@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "platform/package_file.h"
@@ -39,77 +40,52 @@ bool ShowsSize(const platform::DisplayModeRecord& mode, std::int32_t width, std:
 
 }  // namespace
 
-DisplayModeManager::DisplayModeManager(platform::Display& display, std::string settings_folder,
-                                       WarningBox show_warning, AfterSwitch after_switch)
-    : settingsfolder(std::move(settings_folder)),
-      display_(display),
-      show_warning_(std::move(show_warning)),
-      after_switch_(std::move(after_switch)) {}
+DisplayModeManager::DisplayModeManager(platform::Display& display, WarningBox show_warning)
+    : display_(display), show_warning_(std::move(show_warning)) {}
 
-bool DisplayModeManager::ReadDisplaySettingsFlag() {
+bool DisplayModeManager::SwitchWanted() const {
   // Anything by that name counts as present: a folder or a dangling link is not the "no file"
   // that leaves the switch on.
   const std::optional<std::string> path =
-      platform::FindPackageEntry(settingsfolder + kSettingsFileName, platform::EntryKind::kAny);
+      platform::FindPackageEntry(settings_folder_ + kSettingsFileName, platform::EntryKind::kAny);
   if (!path) return true;
   return ReadFirstLine(*path).find(kSwitchWanted) != std::string::npos;
 }
 
-bool DisplayModeManager::TrySetDisplayMode(std::int32_t width, std::int32_t height,
-                                           std::int32_t bits) {
-  const platform::DisplayValues start = display_.CurrentValues();
-  startrefresh = start.refresh;
-  startwidth = start.width;
-  startheight = start.height;
-  startbits = start.bits;
+bool DisplayModeManager::SwitchToDesignScreen() {
+  return SwitchTo(800, 600, 32) || SwitchTo(800, 600, 16);
+}
 
-  if (width == startwidth && height == startheight) {
-    if (startbits < 16 && show_warning_) show_warning_(kColourDepthWarning);
+bool DisplayModeManager::SwitchTo(std::int32_t width, std::int32_t height, std::int32_t bits) {
+  const platform::DisplayValues start = display_.CurrentValues();
+  values_at_switch_ = start;
+
+  if (width == start.width && height == start.height) {
+    if (start.bits < 16 && show_warning_) show_warning_(kColourDepthWarning);
     return true;
   }
 
-  savedmode = -1;
-  int match = -1;
-  modelist.clear();
-  const std::optional<platform::DisplayModeRecord> current = display_.CurrentMode();
+  mode_to_restore_ = display_.CurrentMode();
+  std::optional<platform::DisplayModeRecord> match;
   for (const platform::DisplayModeRecord& mode : display_.Modes()) {
-    modelist.push_back(mode);
-    if (static_cast<std::int64_t>(mode.frequency) == startrefresh &&
+    if (static_cast<std::int64_t>(mode.frequency) == start.refresh &&
         ShowsSize(mode, width, height) && static_cast<std::int64_t>(mode.bits) == bits &&
         mode.orientation == 0) {
-      match = static_cast<int>(modelist.size()) - 1;
+      match = mode;
     }
   }
-  if (current) {
-    modelist.push_back(*current);
-    savedmode = static_cast<std::int32_t>(modelist.size());
-  }
-
-  if (match < 0) return false;
-  ApplyDisplayMode(modelist[static_cast<std::size_t>(match)]);
+  if (!match) return false;
+  // Whether the display took it shows at the end: the values are compared then.
+  display_.Apply(*match);
   return true;
 }
 
-int DisplayModeManager::ApplyDisplayMode(const platform::DisplayModeRecord& mode) {
-  const platform::DisplayModeRecord copy = mode;
-  const int result = display_.Apply(copy);
-  if (after_switch_) after_switch_();
-  return result;
-}
-
-void DisplayModeManager::RestoreDisplayMode() {
+void DisplayModeManager::RestoreEarlierMode() {
   const platform::DisplayValues end = display_.CurrentValues();
-  endrefresh = end.refresh;
-  endwidth = end.width;
-  endheight = end.height;
-  endbits = end.bits;
-
-  const bool changed = endrefresh != startrefresh || endwidth != startwidth ||
-                       endheight != startheight || endbits != startbits;
-  if (changed && savedmode > 0 && static_cast<std::size_t>(savedmode) <= modelist.size()) {
-    ApplyDisplayMode(modelist[static_cast<std::size_t>(savedmode) - 1]);
+  if (mode_to_restore_ && values_at_switch_ && end != *values_at_switch_) {
+    display_.Apply(*mode_to_restore_);
   }
-  modelist.clear();
+  mode_to_restore_.reset();
 }
 
 }  // namespace vonkel::app

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "platform/display.h"
 
@@ -15,8 +16,6 @@ class DisplayModeManager {
  public:
   // Shows `text` as a modal warning with one OK button.
   using WarningBox = std::function<void(const std::string& text)>;
-  // Runs after every mode change, when desktop panels may have shown themselves again.
-  using AfterSwitch = std::function<void()>;
 
   // The name of the optional file in the settings folder that can turn the switch off.
   static constexpr const char* kSettingsFileName = "displaysettings.txt";
@@ -24,46 +23,44 @@ class DisplayModeManager {
       "This program requires a colordepth of at least 16-bit to view the graphics in this "
       "application. Update your display driver or graphics adaptor.";
 
-  // `settings_folder` ends with the path separator.
-  DisplayModeManager(platform::Display& display, std::string settings_folder,
-                     WarningBox show_warning, AfterSwitch after_switch);
+  DisplayModeManager(platform::Display& display, WarningBox show_warning);
+
+  // Where the settings file is looked for, ending with the path separator; set once the
+  // folders are known.
+  void set_settings_folder(std::string folder) { settings_folder_ = std::move(folder); }
 
   // True when the settings file is missing or its first line contains "SET=YES". Throws
   // std::runtime_error naming the file when it exists but cannot be opened or read.
-  bool ReadDisplaySettingsFlag();
-  // True when the display already has this width and height, or when a mode with them, this
-  // depth and the refresh in use was found and applied (the last such mode in the list).
-  bool TrySetDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits);
-  // Switches to `mode` and returns the display's result.
-  int ApplyDisplayMode(const platform::DisplayModeRecord& mode);
-  // Puts back the mode recorded by the latest TrySetDisplayMode when the display has changed
-  // since; afterwards nothing is left to restore.
-  void RestoreDisplayMode();
+  bool SwitchWanted() const;
+  // The start-up switch: to 800 x 600 at 32 bits per pixel, else at 16 (SwitchTo). False when
+  // neither was possible.
+  bool SwitchToDesignScreen();
+  // True when the display already has this width and height (warning once when it shows fewer
+  // than 16 bits per pixel), or when a mode with them, this depth and the refresh in use was
+  // found and applied (the last such mode the display offers), whether or not the display took
+  // it. Each call notes the display's values anew; one that looks for a mode also notes the
+  // mode in use, to be restored.
+  bool SwitchTo(std::int32_t width, std::int32_t height, std::int32_t bits);
+  // Puts back the mode noted by the latest SwitchTo that looked for one, when the display's
+  // values differ from those the latest SwitchTo found; afterwards nothing is left to restore.
+  void RestoreEarlierMode();
 
-  // Where the settings file is looked for; may be set once the folders are known.
-  std::string settingsfolder;
-
-  // Display values read at the start of the latest TrySetDisplayMode.
-  std::int32_t startrefresh = 0;
-  std::int32_t startwidth = 0;
-  std::int32_t startheight = 0;
-  std::int32_t startbits = 0;
-  // Display values read by RestoreDisplayMode.
-  std::int32_t endrefresh = 0;
-  std::int32_t endwidth = 0;
-  std::int32_t endheight = 0;
-  std::int32_t endbits = 0;
-  // The offered modes in enumeration order, then the mode that was current when the list was
-  // built (when it could be read).
-  std::vector<platform::DisplayModeRecord> modelist;
-  // 1-based position of that current mode in `modelist`; -1 when it could not be read; 0 when
-  // no list has been built.
-  std::int32_t savedmode = 0;
+  // The display's values when the latest SwitchTo began; empty before the first.
+  const std::optional<platform::DisplayValues>& values_at_switch() const {
+    return values_at_switch_;
+  }
+  // What RestoreEarlierMode would put back: empty when no SwitchTo looked for a mode, when the
+  // mode in use could not be read then, and once restored.
+  const std::optional<platform::DisplayModeRecord>& mode_to_restore() const {
+    return mode_to_restore_;
+  }
 
  private:
   platform::Display& display_;
   WarningBox show_warning_;
-  AfterSwitch after_switch_;
+  std::string settings_folder_;
+  std::optional<platform::DisplayValues> values_at_switch_;
+  std::optional<platform::DisplayModeRecord> mode_to_restore_;
 };
 
 }  // namespace vonkel::app

@@ -193,7 +193,7 @@ void NameEntryWindow::AcceptName(bool left_hand) {
   if (entered_name.empty()) return;
   // The cells keep their colours while the question is open and the window closes.
   blink_timer.Stop();
-  desktop_.SetMouseButtonsSwapped(false);
+  desktop_.RestoreMouseButtons();
   if (left_hand) {
     ui::MessageRequest question;
     question.kind = ui::MessageKind::kConfirmation;
@@ -202,7 +202,7 @@ void NameEntryWindow::AcceptName(bool left_hand) {
     question.buttons = ui::MessageButtons::kYesNo;
     question.button_captions = {"&Yes", "&No"};
     if (app().ShowMessage(question) == ui::MessageResult::kYes) {
-      desktop_.SetMouseButtonsSwapped(true);
+      desktop_.SwapMouseButtons();
     }
   }
 

@@ -17,25 +17,20 @@ void MenuWindow::StartUp() {
   folders_.docfolder = learner::GetDocumentsFolder(services_.system);
   app::SetPackageFolders(folders_, app::AppFolderFrom(services_.system));
 
-  taskbar_ = services_.desktop.FindTaskbarWindow();
-  services_.desktop.ShowTaskbarWindow(taskbar_, false);
+  services_.desktop.HidePanels();
 
-  display_modes_.settingsfolder = folders_.settingsfolder;
+  display_modes_.set_settings_folder(folders_.settingsfolder);
   const app::ScreenFit fit = app::DecideScreenFit(
       settings_.screen,
-      {.package_wants_switch = [this] { return display_modes_.ReadDisplaySettingsFlag(); },
-       .switch_to_design_size =
-           [this] {
-             return display_modes_.TrySetDisplayMode(800, 600, 32) ||
-                    display_modes_.TrySetDisplayMode(800, 600, 16);
-           },
+      {.package_wants_switch = [this] { return display_modes_.SwitchWanted(); },
+       .switch_to_design_size = [this] { return display_modes_.SwitchToDesignScreen(); },
        .screen_size =
            [this] {
              const platform::DisplayValues now = services_.display.CurrentValues();
              return app::ScreenSize{now.width, now.height};
            }});
   if (fit == app::ScreenFit::kTooSmallForSwitch) {
-    display_modes_.RestoreDisplayMode();
+    display_modes_.RestoreEarlierMode();
     ui::MessageRequest message;
     message.kind = ui::MessageKind::kInformation;
     message.caption = app().title;
@@ -83,8 +78,8 @@ void MenuWindow::ShutDown() {
   if (destroyed_) return;
   destroyed_ = true;
   SetMouseButtonsSwapped(false);
-  services_.desktop.ShowTaskbarWindow(taskbar_, true);
-  display_modes_.RestoreDisplayMode();
+  services_.desktop.RestorePanels();
+  display_modes_.RestoreEarlierMode();
 }
 
 void MenuWindow::CloseAfterDisplayWarning() {
@@ -93,7 +88,7 @@ void MenuWindow::CloseAfterDisplayWarning() {
 }
 
 void MenuWindow::SetMouseButtonsSwapped(bool swapped) {
-  services_.desktop.SetMouseButtonsSwapped(swapped);
+  swapped ? services_.desktop.SwapMouseButtons() : services_.desktop.RestoreMouseButtons();
 }
 
 }  // namespace vonkel::menu

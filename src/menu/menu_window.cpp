@@ -20,16 +20,14 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app:
       walk_timer_(app),
       door_delay_(app),
       launch_delay_(app),
-      display_modes_(
-          services.display, "",
-          [this](const std::string& text) {
-            ui::MessageRequest warning;
-            warning.kind = ui::MessageKind::kWarning;
-            warning.caption = this->app().title;
-            warning.text = text;
-            this->app().ShowMessage(warning);
-          },
-          [&services] { services.desktop.HideTaskbarAgain(); }),
+      display_modes_(services.display,
+                     [this](const std::string& text) {
+                       ui::MessageRequest warning;
+                       warning.kind = ui::MessageKind::kWarning;
+                       warning.caption = this->app().title;
+                       warning.text = text;
+                       this->app().ShowMessage(warning);
+                     }),
       cue_player_(services.wave_output),
       child_starter_(app, services.launcher),
       volume_control_starter_(app, services.launcher) {

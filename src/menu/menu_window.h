@@ -126,8 +126,6 @@ class MenuWindow : public ui::Form, private audio::MusicHost {
   bool volume_control_running_ = false;
   std::string pending_activity_;
 
-  platform::TaskbarHandle taskbar_ = 0;
-
   // Controls, bottom to top.
   ui::Picture* background_ = nullptr;
   ui::Picture* walking_figure_ = nullptr;

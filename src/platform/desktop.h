@@ -1,30 +1,26 @@
 #pragma once
-// Desktop services the menu takes over while it runs: the taskbar, the meaning of the mouse
-// buttons, the Ctrl+Alt+Z key combination, and the single-instance lock.
+// Desktop services the menu takes over while it runs: the desktop's panels (the taskbar), the
+// meaning of the mouse buttons, the Ctrl+Alt+Z key combination, and the single-instance lock.
 
-#include <cstdint>
 #include <string>
 
 namespace vonkel::platform {
-
-// Opaque handle of the taskbar found at start-up; 0 when there is none.
-using TaskbarHandle = std::uint64_t;
 
 class Desktop {
  public:
   virtual ~Desktop() = default;
 
-  // Finds the taskbar (every panel of the desktop); 0 when none is found.
-  virtual TaskbarHandle FindTaskbarWindow() = 0;
-  // Hides or shows what FindTaskbarWindow found; nothing happens for handle 0.
-  virtual void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) = 0;
+  // Hides every panel of the desktop (the taskbar) until RestorePanels. A panel that shows
+  // itself again meanwhile, after a display-mode change say, is hidden again by the backend.
+  // Nothing happens on a desktop without panels.
+  virtual void HidePanels() = 0;
+  // Shows again what HidePanels hid; nothing happens when it hid nothing.
+  virtual void RestorePanels() = 0;
 
-  // Panels show themselves again after a display-mode change: hides them once more while
-  // they are meant to be hidden.
-  virtual void HideTaskbarAgain() {}
-
-  // True makes the right button the primary one for every program; false restores it.
-  virtual void SetMouseButtonsSwapped(bool swapped) = 0;
+  // Makes the right button the primary one for every program.
+  virtual void SwapMouseButtons() = 0;
+  // Gives the buttons their normal meaning again for every program: the left one primary.
+  virtual void RestoreMouseButtons() = 0;
 
   // Takes Ctrl+Alt+Z away from every other program until released. A refusal is ignored.
   virtual void GrabHotKey() = 0;

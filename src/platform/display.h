@@ -31,9 +31,12 @@ struct DisplayValues {
   bool operator==(const DisplayValues&) const = default;
 };
 
-// Results of Apply.
-inline constexpr int kDisplayChangeSucceeded = 0;
-inline constexpr int kDisplayChangeFailed = -1;
+// What Apply did.
+enum class DisplayChange {
+  kSwitched,  // the display shows the mode now
+  kRefused,   // the display does not offer the mode: nothing was changed
+  kFailed,    // the display could not be switched to it, or switches no modes at all
+};
 
 class Display {
  public:
@@ -44,8 +47,8 @@ class Display {
   virtual std::vector<DisplayModeRecord> Modes() = 0;
   // The record of the mode in use; empty when it cannot be read.
   virtual std::optional<DisplayModeRecord> CurrentMode() = 0;
-  // Switches to `mode`; kDisplayChangeSucceeded or another value when the switch failed.
-  virtual int Apply(const DisplayModeRecord& mode) = 0;
+  // Switches to `mode`.
+  virtual DisplayChange Apply(const DisplayModeRecord& mode) = 0;
 };
 
 }  // namespace vonkel::platform

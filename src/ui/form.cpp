@@ -67,7 +67,7 @@ void Form::Hide() {
 
 void Form::Close() {
   if (modal_depth_ > 0) {
-    if (modal_result_ == kModalNone) modal_result_ = kModalCancel;
+    if (!modal_result_) modal_result_ = ModalResult::kCancel;
     return;
   }
   if (app_.main_form() == this) {
@@ -92,8 +92,8 @@ bool Form::minimized() const {
   return window_ != 0 && app_.video().IsMinimized(window_);
 }
 
-int Form::ShowModal() {
-  modal_result_ = kModalNone;
+ModalResult Form::ShowModal() {
+  modal_result_.reset();
   ++modal_depth_;
   app_.PushModal(this);
   struct Unwind {
@@ -105,8 +105,8 @@ int Form::ShowModal() {
     }
   } unwind{this};
   Show();
-  while (modal_result_ == kModalNone && !app_.terminated()) app_.ProcessOne();
-  return modal_result_;
+  while (!modal_result_ && !app_.terminated()) app_.ProcessOne();
+  return modal_result_.value_or(ModalResult::kCancel);
 }
 
 Control* Form::FindComponent(const std::string& name) const {

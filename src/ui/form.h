@@ -13,7 +13,8 @@ namespace vonkel::ui {
 
 class Application;
 
-enum ModalResult { kModalNone = 0, kModalOk = 1, kModalCancel = 2, kModalYes = 6, kModalNo = 7 };
+// How a modal showing ended: with one of a box's answers, or closed without one (kCancel).
+enum class ModalResult { kOk, kCancel, kYes, kNo };
 
 class Form : public Control {
  public:
@@ -39,11 +40,12 @@ class Form : public Control {
   void Minimize();
   void Restore();
   bool minimized() const;
-  // Shows the window modally: the other windows take no input until it closes.
-  int ShowModal();
+  // Shows the window modally: the other windows take no input until it closes, or the program
+  // ends (kCancel then).
+  ModalResult ShowModal();
   bool showing_modally() const { return modal_depth_ > 0; }
-  void SetModalResult(int result) { modal_result_ = result; }
-  int modal_result() const { return modal_result_; }
+  // Ends the modal showing with `result`.
+  void SetModalResult(ModalResult result) { modal_result_ = result; }
 
   // Every control of the window, in the order they were created.
   const std::vector<Control*>& components() const { return components_; }
@@ -86,7 +88,8 @@ class Form : public Control {
   bool ever_shown_ = false;
   bool activated_ = false;
   int modal_depth_ = 0;
-  int modal_result_ = kModalNone;
+  // Empty while the modal showing goes on.
+  std::optional<ModalResult> modal_result_;
   std::vector<Control*> components_;
   std::vector<Rect> dirty_;
   Canvas canvas_;

@@ -121,8 +121,8 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
   }
   const bool yes_no = request.buttons == MessageButtons::kYesNo;
   auto result_of = [&](size_t index) {
-    if (!yes_no) return kModalOk;
-    return index == 0 ? kModalYes : kModalNo;
+    if (!yes_no) return ModalResult::kOk;
+    return index == 0 ? ModalResult::kYes : ModalResult::kNo;
   };
   for (size_t i = 0; i < buttons.size(); ++i) {
     buttons[i]->on_click = [&box, &result_of, i] { box.SetModalResult(result_of(i)); };
@@ -131,7 +131,7 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
     if (key == platform::kKeyEnter || key == platform::kKeySpace) {
       box.SetModalResult(result_of(default_button));
     } else if (key == platform::kKeyEscape) {
-      box.SetModalResult(yes_no ? kModalNo : kModalOk);
+      box.SetModalResult(yes_no ? ModalResult::kNo : ModalResult::kOk);
     } else {
       for (size_t i = 0; i < buttons.size(); ++i) {
         if (buttons[i]->access_letter() != 0 && key == buttons[i]->access_letter()) {
@@ -141,7 +141,7 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
     }
   };
 
-  int modal = kModalNone;
+  ModalResult modal = ModalResult::kCancel;
   try {
     modal = box.ShowModal();
   } catch (const std::exception& error) {
@@ -151,15 +151,16 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
     return EscapeResult(request);
   }
   switch (modal) {
-    case kModalYes:
+    case ModalResult::kYes:
       return MessageResult::kYes;
-    case kModalNo:
+    case ModalResult::kNo:
       return MessageResult::kNo;
-    case kModalOk:
+    case ModalResult::kOk:
       return MessageResult::kOk;
-    default:
-      return yes_no ? MessageResult::kNo : MessageResult::kCancel;
+    case ModalResult::kCancel:
+      break;
   }
+  return yes_no ? MessageResult::kNo : MessageResult::kCancel;
 }
 
 }  // namespace vonkel::ui

@@ -24,11 +24,10 @@
 namespace vonkel::app {
 namespace {
 
+using platform::DisplayChange;
 using platform::DisplayModeRecord;
 using platform::DisplayValues;
 using platform::FakeDisplay;
-using platform::kDisplayChangeFailed;
-using platform::kDisplayChangeSucceeded;
 
 DisplayModeRecord Mode(std::uint64_t id, std::uint32_t width, std::uint32_t height,
                        std::uint32_t bits, std::uint32_t hz, std::int16_t orientation = 0) {
@@ -51,13 +50,11 @@ std::vector<DisplayModeRecord> UsualModes() {
           Mode(7, 640, 480, 32, 60)};
 }
 
-// The menu's own use: 32 bits, else 16; when both fail the failure path restores at once.
-// Returns the result of each attempt.
-std::vector<bool> SwitchAtStartUp(DisplayModeManager& manager) {
-  std::vector<bool> attempts = {manager.TrySetDisplayMode(800, 600, 32)};
-  if (!attempts.back()) attempts.push_back(manager.TrySetDisplayMode(800, 600, 16));
-  if (!attempts.back()) manager.RestoreDisplayMode();
-  return attempts;
+// The menu's own use: when the switch fails the failure path restores at once.
+bool SwitchAtStartUp(DisplayModeManager& manager) {
+  const bool switched = manager.SwitchToDesignScreen();
+  if (!switched) manager.RestoreEarlierMode();
+  return switched;
 }
 
 std::vector<std::uint64_t> AppliedIds(const FakeDisplay& display) {
@@ -69,14 +66,14 @@ std::vector<std::uint64_t> AppliedIds(const FakeDisplay& display) {
 class DisplayModeManagerTest : public ::testing::Test {
  protected:
   DisplayModeManager MakeManager(const std::string& settings_folder = "/nonexistent/") {
-    return DisplayModeManager(
-        display_, settings_folder, [this](const std::string& text) { warnings_.push_back(text); },
-        [this] { ++after_switch_calls_; });
+    DisplayModeManager manager(display_,
+                               [this](const std::string& text) { warnings_.push_back(text); });
+    manager.set_settings_folder(settings_folder);
+    return manager;
   }
 
   FakeDisplay display_;
   std::vector<std::string> warnings_;
-  int after_switch_calls_ = 0;
 };
 
 TEST_F(DisplayModeManagerTest, SwitchAtStartUpAndRestoreAtShutdown) {
@@ -85,11 +82,11 @@ TEST_F(DisplayModeManagerTest, SwitchAtStartUpAndRestoreAtShutdown) {
     DisplayValues start;
     std::vector<DisplayModeRecord> modes = UsualModes();
     bool current_mode_readable = true;
-    int apply_result = kDisplayChangeSucceeded;
+    DisplayChange apply_result = DisplayChange::kSwitched;
     // Set by another program while the menu runs.
     std::optional<DisplayValues> changed_meanwhile = std::nullopt;
 
-    std::vector<bool> attempts = {};
+    bool switched = true;
     std::vector<std::uint64_t> applied_at_start = {};
     int warnings = 0;
     std::vector<std::uint64_t> applied_in_all = {};
@@ -99,60 +96,51 @@ TEST_F(DisplayModeManagerTest, SwitchAtStartUpAndRestoreAtShutdown) {
   const Case cases[] = {
       {.name = "1024x768 at 60 Hz: switched, and restored with its frequency",
        .start = k1024at60,
-       .attempts = {true},
        .applied_at_start = {3},
        .applied_in_all = {3, 1},
        .at_end = k1024at60},
       {.name = "85 Hz, 800x600 only at 60 and 75: both attempts fail, nothing changes",
        .start = Values(1024, 768, 32, 85),
-       .attempts = {false, false},
+       .switched = false,
        .at_end = Values(1024, 768, 32, 85)},
       {.name = "only a 16-bit 800x600: the 32-bit attempt fails, the 16-bit one switches",
        .start = Values(1024, 768, 16, 60),
        .modes = {Mode(1, 1024, 768, 16, 60), Mode(5, 800, 600, 16, 60)},
-       .attempts = {false, true},
        .applied_at_start = {5},
        .applied_in_all = {5, 1},
        .at_end = Values(1024, 768, 16, 60)},
       {.name = "already 800x600: nothing switched, no message, nothing restored",
        .start = Values(800, 600, 32, 75),
-       .attempts = {true},
        .at_end = Values(800, 600, 32, 75)},
       {.name = "already 800x600 at 8 bits: one warning, no 16-bit attempt",
        .start = Values(800, 600, 8, 60),
-       .attempts = {true},
        .warnings = 1,
        .at_end = Values(800, 600, 8, 60)},
       {.name = "two modes match: the later one is applied",
        .start = k1024at60,
        .modes = {Mode(1, 1024, 768, 32, 60), Mode(3, 800, 600, 32, 60), Mode(8, 800, 600, 32, 60)},
-       .attempts = {true},
        .applied_at_start = {8},
        .applied_in_all = {8, 1},
        .at_end = k1024at60},
       {.name = "changed by another program while nothing was listed: nothing restored",
        .start = Values(800, 600, 32, 60),
        .changed_meanwhile = Values(1024, 768, 32, 75),
-       .attempts = {true},
        .at_end = Values(1024, 768, 32, 75)},
       {.name = "current mode unreadable: switched, but nothing to restore",
        .start = k1024at60,
        .current_mode_readable = false,
-       .attempts = {true},
        .applied_at_start = {3},
        .applied_in_all = {3},
        .at_end = Values(800, 600, 32, 60)},
       {.name = "current mode not among the listed ones: its own record comes back",
        .start = k1024at60,
        .modes = {Mode(3, 800, 600, 32, 60)},
-       .attempts = {true},
        .applied_at_start = {3},
        .applied_in_all = {3, FakeDisplay::kUnlistedModeId},
        .at_end = k1024at60},
       {.name = "the switch itself fails: still true, and nothing restored",
        .start = k1024at60,
-       .apply_result = kDisplayChangeFailed,
-       .attempts = {true},
+       .apply_result = DisplayChange::kFailed,
        .applied_at_start = {3},
        .applied_in_all = {3},
        .at_end = k1024at60},
@@ -160,7 +148,7 @@ TEST_F(DisplayModeManagerTest, SwitchAtStartUpAndRestoreAtShutdown) {
        .start = k1024at60,
        .modes = {Mode(1, 1024, 768, 32, 60, 1280), Mode(3, 800, 600, 32, 60, 1280),
                  Mode(5, 800, 600, 16, 60, 1280)},
-       .attempts = {false, false},
+       .switched = false,
        .at_end = k1024at60},
   };
   for (const Case& c : cases) {
@@ -171,10 +159,9 @@ TEST_F(DisplayModeManagerTest, SwitchAtStartUpAndRestoreAtShutdown) {
     display_.current_mode_readable = c.current_mode_readable;
     display_.apply_result = c.apply_result;
     warnings_.clear();
-    after_switch_calls_ = 0;
     DisplayModeManager manager = MakeManager();
 
-    EXPECT_EQ(SwitchAtStartUp(manager), c.attempts);
+    EXPECT_EQ(SwitchAtStartUp(manager), c.switched);
     EXPECT_EQ(AppliedIds(display_), c.applied_at_start);
     EXPECT_EQ(static_cast<int>(warnings_.size()), c.warnings);
     for (const std::string& warning : warnings_) {
@@ -182,65 +169,61 @@ TEST_F(DisplayModeManagerTest, SwitchAtStartUpAndRestoreAtShutdown) {
     }
 
     if (c.changed_meanwhile) display_.current = *c.changed_meanwhile;
-    manager.RestoreDisplayMode();
+    manager.RestoreEarlierMode();
     EXPECT_EQ(AppliedIds(display_), c.applied_in_all);
     EXPECT_EQ(display_.current, c.at_end);
-    EXPECT_EQ(after_switch_calls_, static_cast<int>(c.applied_in_all.size()));
-    EXPECT_TRUE(manager.modelist.empty());
+    EXPECT_FALSE(manager.mode_to_restore().has_value());
   }
 }
 
-TEST_F(DisplayModeManagerTest, ListHoldsTheOfferedModesThenTheCurrentOne) {
+TEST_F(DisplayModeManagerTest, NotesTheValuesAndTheModeInUseBeforeSwitching) {
   display_.current = Values(1024, 768, 32, 60);
   display_.modes = UsualModes();
   DisplayModeManager manager = MakeManager();
-  ASSERT_TRUE(manager.TrySetDisplayMode(800, 600, 32));
-
-  std::vector<DisplayModeRecord> expected = UsualModes();
-  expected.push_back(Mode(1, 1024, 768, 32, 60));
-  EXPECT_EQ(manager.modelist, expected);
-  EXPECT_EQ(manager.savedmode, static_cast<std::int32_t>(expected.size()));
-  EXPECT_EQ(manager.startrefresh, 60);
-  EXPECT_EQ(manager.startwidth, 1024);
-  EXPECT_EQ(manager.startheight, 768);
-  EXPECT_EQ(manager.startbits, 32);
+  EXPECT_FALSE(manager.values_at_switch().has_value());
+  EXPECT_FALSE(manager.mode_to_restore().has_value());
+  ASSERT_TRUE(manager.SwitchTo(800, 600, 32));
+  EXPECT_EQ(manager.values_at_switch(), Values(1024, 768, 32, 60));
+  EXPECT_EQ(manager.mode_to_restore(), Mode(1, 1024, 768, 32, 60));
 }
 
-TEST_F(DisplayModeManagerTest, SecondAttemptRebuildsTheListFromNothing) {
+TEST_F(DisplayModeManagerTest, SecondAttemptNotesTheModeInUseAnew) {
   display_.current = Values(1024, 768, 16, 60);
   display_.modes = {Mode(1, 1024, 768, 16, 60), Mode(5, 800, 600, 16, 60)};
   DisplayModeManager manager = MakeManager();
-  ASSERT_FALSE(manager.TrySetDisplayMode(800, 600, 32));
-  ASSERT_TRUE(manager.TrySetDisplayMode(800, 600, 16));
-  EXPECT_EQ(manager.modelist.size(), 3u);
-  EXPECT_EQ(manager.savedmode, 3);
+  ASSERT_FALSE(manager.SwitchTo(800, 600, 32));
+  EXPECT_EQ(manager.mode_to_restore(), Mode(1, 1024, 768, 16, 60));
+  // Unreadable by the second attempt: what the first noted is not kept.
+  display_.current_mode_readable = false;
+  ASSERT_TRUE(manager.SwitchTo(800, 600, 16));
+  EXPECT_FALSE(manager.mode_to_restore().has_value());
+  manager.RestoreEarlierMode();
+  EXPECT_EQ(AppliedIds(display_), (std::vector<std::uint64_t>{5}));
 }
 
-TEST_F(DisplayModeManagerTest, UnreadableCurrentModeLeavesSavedModeAtMinusOne) {
+TEST_F(DisplayModeManagerTest, AttemptAtTheSizeInUseKeepsTheModeNotedBefore) {
   display_.current = Values(1024, 768, 32, 60);
-  display_.modes = UsualModes();
-  display_.current_mode_readable = false;
+  display_.modes = {Mode(1, 1024, 768, 32, 60), Mode(5, 800, 600, 16, 60)};
   DisplayModeManager manager = MakeManager();
-  EXPECT_EQ(manager.savedmode, 0);
-  ASSERT_TRUE(manager.TrySetDisplayMode(800, 600, 32));
-  EXPECT_EQ(manager.savedmode, -1);
-  EXPECT_EQ(manager.modelist.size(), UsualModes().size());
+  ASSERT_FALSE(manager.SwitchTo(800, 600, 32));
+  ASSERT_TRUE(manager.SwitchTo(1024, 768, 16));
+  EXPECT_EQ(manager.mode_to_restore(), Mode(1, 1024, 768, 32, 60));
+  EXPECT_TRUE(display_.applied.empty());
+  EXPECT_TRUE(warnings_.empty());
 }
 
 TEST_F(DisplayModeManagerTest, SecondRestoreDoesNothing) {
   display_.current = Values(1024, 768, 32, 60);
   display_.modes = UsualModes();
   DisplayModeManager manager = MakeManager();
-  ASSERT_TRUE(manager.TrySetDisplayMode(800, 600, 32));
-  manager.RestoreDisplayMode();
+  ASSERT_TRUE(manager.SwitchTo(800, 600, 32));
+  manager.RestoreEarlierMode();
   ASSERT_EQ(AppliedIds(display_), (std::vector<std::uint64_t>{3, 1}));
 
-  // Whatever the display shows now, the recorded mode is gone.
+  // Whatever the display shows now, the noted mode is gone.
   display_.current = Values(640, 480, 32, 60);
-  manager.RestoreDisplayMode();
+  manager.RestoreEarlierMode();
   EXPECT_EQ(AppliedIds(display_), (std::vector<std::uint64_t>{3, 1}));
-  EXPECT_EQ(manager.endwidth, 640);
-  EXPECT_EQ(manager.endheight, 480);
 }
 
 TEST_F(DisplayModeManagerTest, RestoreWithoutAnyAttemptDoesNothing) {
@@ -248,9 +231,8 @@ TEST_F(DisplayModeManagerTest, RestoreWithoutAnyAttemptDoesNothing) {
   display_.current = Values(1024, 768, 32, 60);
   display_.modes = UsualModes();
   DisplayModeManager manager = MakeManager();
-  manager.RestoreDisplayMode();
+  manager.RestoreEarlierMode();
   EXPECT_TRUE(display_.applied.empty());
-  EXPECT_EQ(after_switch_calls_, 0);
 }
 
 // A fresh folder holding at most the settings file; removed at the end.
@@ -314,7 +296,7 @@ TEST_F(DisplayModeManagerTest, SettingsFileDecidesWhetherToSwitch) {
     SettingsFolder settings;
     if (c.file_name != nullptr) settings.Write(c.file_name, c.contents);
     DisplayModeManager manager = MakeManager(settings.folder());
-    EXPECT_EQ(manager.ReadDisplaySettingsFlag(), c.wanted);
+    EXPECT_EQ(manager.SwitchWanted(), c.wanted);
   }
 }
 
@@ -336,7 +318,7 @@ TEST_F(DisplayModeManagerTest, OtherThingInPlaceOfTheSettingsFileTurnsTheSwitchO
     SettingsFolder settings;
     c.make(settings.folder() + "DisplaySettings.txt");
     DisplayModeManager manager = MakeManager(settings.folder());
-    EXPECT_FALSE(manager.ReadDisplaySettingsFlag());
+    EXPECT_FALSE(manager.SwitchWanted());
   }
 }
 
@@ -345,7 +327,7 @@ TEST_F(DisplayModeManagerTest, OtherThingInPlaceOfTheSettingsFileTurnsTheSwitchO
 // The error names the file, so that the error box tells the user what to fix.
 void ExpectErrorNaming(DisplayModeManager& manager, const std::string& path) {
   try {
-    manager.ReadDisplaySettingsFlag();
+    manager.SwitchWanted();
     ADD_FAILURE() << "no error for " << path;
   } catch (const std::runtime_error& error) {
     EXPECT_NE(

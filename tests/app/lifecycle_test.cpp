@@ -75,7 +75,7 @@ class LifecycleTest : public ::testing::Test {
 TEST_F(LifecycleTest, EveryDesktopChangeIsUndoneInOrder) {
   h.video.Wait(100)
       .Then([&] {
-        EXPECT_FALSE(desktop.taskbar_visible);
+        EXPECT_FALSE(desktop.panels_visible);
         EXPECT_TRUE(desktop.hotkey_grabbed);
         const auto* window = h.video.FindWindow("Vonkel Gr 0-1");
         ASSERT_NE(window, nullptr);
@@ -89,14 +89,13 @@ TEST_F(LifecycleTest, EveryDesktopChangeIsUndoneInOrder) {
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_EQ(desktop.calls, (std::vector<std::string>{
                                "GrabHotKey",
-                               "FindTaskbarWindow",
-                               "ShowTaskbarWindow(1,false)",
-                               "SetMouseButtonsSwapped(false)",  // activation
-                               "SetMouseButtonsSwapped(false)",  // shutdown, in this order:
-                               "ShowTaskbarWindow(1,true)",
+                               "HidePanels",
+                               "RestoreMouseButtons",  // activation
+                               "RestoreMouseButtons",  // shutdown, in this order:
+                               "RestorePanels",
                                "ReleaseHotKey",
                            }));
-  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_TRUE(desktop.panels_visible);
   EXPECT_FALSE(desktop.buttons_swapped);
   EXPECT_FALSE(desktop.hotkey_grabbed);
   EXPECT_EQ(guard.lock_name, "vonkel");
@@ -115,7 +114,7 @@ TEST_F(LifecycleTest, TeacherExitKeyHeldTwoSecondsEndsWithItsOwnStatus) {
       .Wait(1);
   EXPECT_EQ(RunProgram(), kTeacherExitStatus);
   EXPECT_TRUE(running_before) << "not a moment before two seconds";
-  EXPECT_TRUE(desktop.taskbar_visible) << "the desktop is given back";
+  EXPECT_TRUE(desktop.panels_visible) << "the desktop is given back";
   EXPECT_FALSE(desktop.hotkey_grabbed);
 }
 
@@ -188,18 +187,19 @@ TEST_F(LifecycleTest, ConfiguredTeacherExitKeyReplacesTheDefaultAndNoneTurnsItOf
 }
 
 TEST_F(LifecycleTest, LeftHandedSwapIsUndoneAtTheEnd) {
-  h.video.Wait(10).Then([&] { desktop.SetMouseButtonsSwapped(true); }).CloseTopWindow();
+  h.video.Wait(10).Then([&] { desktop.SwapMouseButtons(); }).CloseTopWindow();
   RunProgram();
   EXPECT_FALSE(desktop.buttons_swapped);
 }
 
-TEST_F(LifecycleTest, WithoutATaskbarNothingIsShownOrHidden) {
-  desktop.has_taskbar = false;
-  h.video.Wait(10).CloseTopWindow();
+TEST_F(LifecycleTest, WithoutPanelsNothingIsShownOrHidden) {
+  desktop.has_panels = false;
+  bool visible_while_running = false;
+  h.video.Wait(10).Then([&] { visible_while_running = desktop.panels_visible; }).CloseTopWindow();
   RunProgram();
-  EXPECT_EQ(desktop.calls[1], "FindTaskbarWindow");
-  EXPECT_EQ(desktop.calls[2], "ShowTaskbarWindow(0,false)");
-  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_EQ(desktop.calls[1], "HidePanels");
+  EXPECT_TRUE(visible_while_running);
+  EXPECT_TRUE(desktop.panels_visible);
 }
 
 TEST_F(LifecycleTest, SecondCopyBringsTheFirstForwardAndTouchesNothing) {
@@ -236,7 +236,7 @@ TEST_F(LifecycleTest, NoUsableModeShowsTheMessageThenClosesAfterItIsDismissed) {
       .Wait(2);
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_GE(h.now() - dismissed, 2200);
-  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_TRUE(desktop.panels_visible);
   EXPECT_EQ(desktop.calls.back(), "ReleaseHotKey");
 }
 
@@ -248,7 +248,7 @@ TEST_F(LifecycleTest, CloseRequestedWhileTheStartUpMessageIsUpEndsTheProgramAtOn
   h.video.Wait(50)
       .Then([&] {
         ASSERT_EQ(h.app.shown_messages().size(), 1u) << "the box is up";
-        EXPECT_FALSE(desktop.taskbar_visible);
+        EXPECT_FALSE(desktop.panels_visible);
         requested = h.now();
         RequestMainWindowClose(h.app);
       })
@@ -256,7 +256,7 @@ TEST_F(LifecycleTest, CloseRequestedWhileTheStartUpMessageIsUpEndsTheProgramAtOn
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_LT(h.now() - requested, 100) << "closed at once, not by the 2200 ms timer";
   EXPECT_EQ(h.app.shown_messages().size(), 1u) << "no other box came up on the way out";
-  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_TRUE(desktop.panels_visible);
   EXPECT_FALSE(desktop.buttons_swapped);
 }
 
@@ -278,7 +278,7 @@ TEST_F(LifecycleTest, CloseRequestedWhileTheMusicQuestionIsUpEndsTheProgramKeepi
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_LT(h.now() - requested, 100);
   EXPECT_TRUE(std::filesystem::exists(package / "Music" / "vonkel.mid")) << "nothing removed";
-  EXPECT_TRUE(desktop.taskbar_visible);
+  EXPECT_TRUE(desktop.panels_visible);
   EXPECT_FALSE(desktop.buttons_swapped);
 }
 
@@ -300,11 +300,11 @@ TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize)
         const auto* window = h.video.FindWindow("Vonkel Gr 0-1");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->bounds.width, 790);
-        EXPECT_FALSE(desktop.taskbar_visible) << "steps done before the error stay in effect";
+        EXPECT_FALSE(desktop.panels_visible) << "steps done before the error stay in effect";
       })
       .CloseTopWindow();
   EXPECT_EQ(RunProgram(), 0);
-  EXPECT_TRUE(desktop.taskbar_visible) << "and are undone at shutdown";
+  EXPECT_TRUE(desktop.panels_visible) << "and are undone at shutdown";
   EXPECT_FALSE(desktop.buttons_swapped);
 }
 #endif

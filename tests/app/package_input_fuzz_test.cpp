@@ -95,8 +95,8 @@ TEST(PackageInputFuzzTest, SettingsFileFollowsTheFirstLineRuleOnAnyBytes) {
       std::filesystem::temp_directory_path() / ("vonkel-settings-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   platform::FakeDisplay display;
-  app::DisplayModeManager manager(
-      display, folder.string() + "/", [](const std::string&) {}, [] {});
+  app::DisplayModeManager manager(display, [](const std::string&) {});
+  manager.set_settings_folder(folder.string() + "/");
   const std::string alphabet = "SET=YESset=yes \r\n\t\0x";
   for (int round = 0; round < kRounds; ++round) {
     std::string text;
@@ -105,7 +105,7 @@ TEST(PackageInputFuzzTest, SettingsFileFollowsTheFirstLineRuleOnAnyBytes) {
     std::ofstream(folder / "displaysettings.txt", std::ios::binary) << text;
     // The first line ends at a line feed or a carriage return.
     const std::string first = text.substr(0, text.find_first_of("\r\n"));
-    EXPECT_EQ(manager.ReadDisplaySettingsFlag(), first.find("SET=YES") != std::string::npos)
+    EXPECT_EQ(manager.SwitchWanted(), first.find("SET=YES") != std::string::npos)
         << "round " << round;
   }
   std::filesystem::remove_all(folder);

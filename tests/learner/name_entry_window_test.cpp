@@ -504,9 +504,8 @@ TEST_P(NameEntryWindowHandTest, HandChoiceSetsTheButtonsAndRegistersTheName) {
   }
 }
 
-const std::vector<std::string> kRestore{"SetMouseButtonsSwapped(false)"};
-const std::vector<std::string> kRestoreThenSwap{"SetMouseButtonsSwapped(false)",
-                                                "SetMouseButtonsSwapped(true)"};
+const std::vector<std::string> kRestore{"RestoreMouseButtons"};
+const std::vector<std::string> kRestoreThenSwap{"RestoreMouseButtons", "SwapMouseButtons"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NameEntryWindowHandTest,

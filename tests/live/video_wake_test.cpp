@@ -55,7 +55,7 @@ void PostFromAnotherThreadWhileMessageBoxesOpenAndClose(
           for (unsigned n = 0; !done; ++n) {
             if (n % 7 == 0) {
               app.Post([&app] {
-                if (ui::Form* box = app.top_modal()) box->SetModalResult(ui::kModalOk);
+                if (ui::Form* box = app.top_modal()) box->SetModalResult(ui::ModalResult::kOk);
               });
             } else {
               app.Post([&ran] { ++ran; });

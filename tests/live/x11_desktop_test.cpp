@@ -3,17 +3,21 @@
 #include "platform/x11/x11_desktop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "live/support/live_session_test.h"
 #include "live/support/x_session.h"
+#include "platform/x11/xrandr_display.h"
 
 namespace vonkel::platform {
 namespace {
@@ -82,10 +86,10 @@ class HotKeyTest : public LiveSessionTest {
 TEST(X11DesktopWithoutServerTest, EveryOperationDoesNothing) {
   X11Desktop desktop(kNoServer);
   EXPECT_FALSE(desktop.connected());
-  EXPECT_EQ(desktop.FindTaskbarWindow(), 0u);
-  desktop.ShowTaskbarWindow(1, false);
-  desktop.HideTaskbarAgain();
-  desktop.SetMouseButtonsSwapped(true);
+  desktop.HidePanels();
+  desktop.RestorePanels();
+  desktop.SwapMouseButtons();
+  desktop.RestoreMouseButtons();
   desktop.GrabHotKey();
   EXPECT_FALSE(desktop.hot_key_held());
   desktop.ReleaseHotKey();
@@ -98,39 +102,31 @@ TEST_F(PanelTest, PanelIsHiddenAndShownAgain) {
   ASSERT_EQ(docks.size(), 1u);
   unsigned long panel = docks.front();
 
-  TaskbarHandle taskbar = desktop.FindTaskbarWindow();
-  EXPECT_EQ(taskbar, panel);
+  desktop.RestorePanels();
+  EXPECT_TRUE(session().IsViewable(panel)) << "nothing hidden, nothing to restore";
 
-  desktop.ShowTaskbarWindow(0, false);
-  EXPECT_TRUE(session().IsViewable(panel)) << "handle 0 must leave the panel alone";
-
-  desktop.ShowTaskbarWindow(taskbar, false);
+  desktop.HidePanels();
   EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
   EXPECT_TRUE(session().DockWindows().empty());
 
-  desktop.ShowTaskbarWindow(taskbar, true);
+  desktop.RestorePanels();
   EXPECT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
   EXPECT_TRUE(XSession::WaitUntil([&] { return session().DockWindows() == docks; }));
 }
 
 TEST_F(PanelTest, PanelThatMapsItselfAgainIsHiddenAgain) {
   X11Desktop desktop(session().display());
-  TaskbarHandle taskbar = desktop.FindTaskbarWindow();
-  ASSERT_NE(taskbar, 0u);
-  unsigned long panel = taskbar;
+  std::vector<unsigned long> docks = session().DockWindows();
+  ASSERT_EQ(docks.size(), 1u);
+  unsigned long panel = docks.front();
 
-  desktop.HideTaskbarAgain();
-  EXPECT_TRUE(session().IsViewable(panel)) << "a panel that is not hidden stays shown";
-
-  desktop.ShowTaskbarWindow(taskbar, false);
+  desktop.HidePanels();
   ASSERT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
   // What the panel itself does after a display-mode change: it is hidden again by itself.
   ASSERT_TRUE(Run({"xdotool", "windowmap", HexWindowId(panel)}));
   EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
-  desktop.HideTaskbarAgain();
-  EXPECT_FALSE(session().IsViewable(panel));
 
-  desktop.ShowTaskbarWindow(taskbar, true);
+  desktop.RestorePanels();
   EXPECT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
 }
 
@@ -144,10 +140,10 @@ std::vector<unsigned long> PanelWindows(XSession& session) {
 
 TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenTooAndShownAtTheEnd) {
   X11Desktop desktop(session().display());
-  TaskbarHandle taskbar = desktop.FindTaskbarWindow();
-  ASSERT_NE(taskbar, 0u);
-  unsigned long first_panel = taskbar;
-  desktop.ShowTaskbarWindow(taskbar, false);
+  std::vector<unsigned long> docks = session().DockWindows();
+  ASSERT_EQ(docks.size(), 1u);
+  unsigned long first_panel = docks.front();
+  desktop.HidePanels();
   ASSERT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(first_panel); }));
 
   // A new panel window while the panels are hidden, as after a display-mode change.
@@ -167,9 +163,50 @@ TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenTooAndShownAtTheEnd) {
   EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(new_panel); }));
   EXPECT_TRUE(session().DockWindows().empty());
 
-  desktop.ShowTaskbarWindow(taskbar, true);
+  desktop.RestorePanels();
   EXPECT_TRUE(XSession::WaitUntil(
       [&] { return session().IsViewable(first_panel) && session().IsViewable(new_panel); }));
+}
+
+// Xorg's dummy driver switches modes for real; tint2 maps its panel again after each switch.
+class SwitchingScreenPanelTest : public LiveSessionTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root";
+    StartSession({.window_manager = true, .panel = true, .dummy_xorg = true},
+                 {"Xorg", "openbox", "tint2", "xprop", "xwininfo", "xdotool"});
+  }
+};
+
+TEST_F(SwitchingScreenPanelTest, HiddenPanelsStayHiddenAcrossDisplayModeChanges) {
+  X11Desktop desktop(session().display());
+  XRandrDisplay display(session().display());
+  ASSERT_FALSE(PanelWindows(session()).empty());
+  desktop.HidePanels();
+  auto none_in_sight = [&] {
+    for (unsigned long window : PanelWindows(session())) {
+      if (session().IsViewable(window)) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(XSession::WaitUntil(none_in_sight));
+
+  // Nobody tells the desktop of the switch: it keeps the panels hidden by itself.
+  for (const auto& [width, height] : {std::pair{800u, 600u}, std::pair{1024u, 768u}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    std::optional<DisplayModeRecord> mode;
+    for (const DisplayModeRecord& offered : display.Modes()) {
+      if (offered.width == width && offered.height == height) mode = offered;
+    }
+    ASSERT_TRUE(mode.has_value());
+    ASSERT_EQ(display.Apply(*mode), DisplayChange::kSwitched);
+    // Time for the panel to answer the switch by showing itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(XSession::WaitUntil(none_in_sight));
+  }
+
+  desktop.RestorePanels();
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !none_in_sight(); }));
 }
 
 // The identity mapping of `length` buttons, with primary and secondary exchanged when asked.
@@ -210,7 +247,7 @@ TEST_F(BareServerTest, ButtonsAreSwappedAndRestoredForTheWholeServer) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Run({"xmodmap", "-e", XmodmapPointerExpression(c.before)}));
     ASSERT_EQ(session().PointerMapping(), c.before);
-    desktop.SetMouseButtonsSwapped(c.swapped);
+    c.swapped ? desktop.SwapMouseButtons() : desktop.RestoreMouseButtons();
     // Only the primary and secondary buttons change; the others keep the user's meaning.
     std::vector<int> expected = c.before;
     expected[0] = c.swapped ? 3 : 1;
@@ -223,7 +260,7 @@ TEST_F(BareServerTest, SwapWaitsForAButtonToBeLetGo) {
   std::size_t length = session().PointerMapping().size();
   X11Desktop desktop(session().display());
   ASSERT_TRUE(Run({"xdotool", "mousedown", "1"}));
-  std::thread swapper([&] { desktop.SetMouseButtonsSwapped(true); });
+  std::thread swapper([&] { desktop.SwapMouseButtons(); });
   EXPECT_TRUE(Run({"xdotool", "mouseup", "1"}));
   swapper.join();
   EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, true));
@@ -233,10 +270,10 @@ TEST_F(BareServerTest, SwapGivesUpWithoutHarmWhileAButtonStaysDown) {
   std::size_t length = session().PointerMapping().size();
   X11Desktop desktop(session().display());
   ASSERT_TRUE(Run({"xdotool", "mousedown", "1"}));
-  desktop.SetMouseButtonsSwapped(true);
+  desktop.SwapMouseButtons();
   EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, false));
   ASSERT_TRUE(Run({"xdotool", "mouseup", "1"}));
-  desktop.SetMouseButtonsSwapped(true);
+  desktop.SwapMouseButtons();
   EXPECT_EQ(session().PointerMapping(), ButtonMapping(length, true));
 }
 

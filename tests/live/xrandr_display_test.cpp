@@ -240,37 +240,35 @@ TEST_F(XRandrDisplayTest, SwitchesTo800x600AndBack) {
   const DisplayModeRecord wide = ModeOf(1024, 768);
   const DisplayModeRecord small = ModeOf(800, 600);
 
-  ASSERT_EQ(display_->Apply(small), kDisplayChangeSucceeded);
+  ASSERT_EQ(display_->Apply(small), DisplayChange::kSwitched);
   EXPECT_EQ(server_->RootSize(), "800x600");
   EXPECT_EQ(display_->CurrentValues(),
             (DisplayValues{.refresh = 60, .width = 800, .height = 600, .bits = 32}));
   EXPECT_EQ(display_->CurrentMode(), small);
 
-  ASSERT_EQ(display_->Apply(wide), kDisplayChangeSucceeded);
+  ASSERT_EQ(display_->Apply(wide), DisplayChange::kSwitched);
   EXPECT_EQ(server_->RootSize(), "1024x768");
   EXPECT_EQ(display_->CurrentMode(), wide);
 }
 
 TEST_F(XRandrDisplayTest, ManagerSwitchesAtStartUpAndRestoresAtShutdown) {
-  int after_switch_calls = 0;
-  app::DisplayModeManager manager(
-      *display_, "/nonexistent/", [](const std::string& text) { ADD_FAILURE() << text; },
-      [&] { ++after_switch_calls; });
+  app::DisplayModeManager manager(*display_,
+                                  [](const std::string& text) { ADD_FAILURE() << text; });
 
-  EXPECT_TRUE(manager.TrySetDisplayMode(800, 600, 32));
+  EXPECT_TRUE(manager.SwitchToDesignScreen());
   EXPECT_EQ(server_->RootSize(), "800x600");
-  manager.RestoreDisplayMode();
+  EXPECT_EQ(manager.mode_to_restore(), ModeOf(1024, 768));
+  manager.RestoreEarlierMode();
   EXPECT_EQ(server_->RootSize(), "1024x768");
   EXPECT_EQ(display_->CurrentValues().refresh, 60);
-  EXPECT_EQ(after_switch_calls, 2);
   // X has no 16-bit mode beside a 24-bit root.
-  EXPECT_FALSE(manager.TrySetDisplayMode(800, 600, 16));
+  EXPECT_FALSE(manager.SwitchTo(800, 600, 16));
 }
 
 TEST_F(XRandrDisplayTest, ModeOfAnotherServerIsRefused) {
   DisplayModeRecord unknown = ModeOf(800, 600);
   unknown.backend_id = 0x7fffffff;
-  EXPECT_EQ(display_->Apply(unknown), kDisplayChangeFailed);
+  EXPECT_EQ(display_->Apply(unknown), DisplayChange::kRefused);
   EXPECT_EQ(server_->RootSize(), "1024x768");
 }
 
@@ -280,7 +278,7 @@ TEST(XRandrDisplayWithoutServerTest, AnswersEmptyAndRefusesToSwitch) {
   EXPECT_EQ(display.CurrentValues(), DisplayValues{});
   EXPECT_TRUE(display.Modes().empty());
   EXPECT_FALSE(display.CurrentMode().has_value());
-  EXPECT_EQ(display.Apply(DisplayModeRecord{.width = 800, .height = 600}), kDisplayChangeFailed);
+  EXPECT_EQ(display.Apply(DisplayModeRecord{.width = 800, .height = 600}), DisplayChange::kFailed);
 }
 
 }  // namespace

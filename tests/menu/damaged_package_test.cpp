@@ -234,7 +234,7 @@ TEST_P(DamagedPackageTest, VisitEndsWithOnlyTheMessagesMeantForIt) {
   }
   // The desktop is given back, whatever happened on the way, once the window is gone.
   menu_.reset();
-  EXPECT_TRUE(desktop_.taskbar_visible);
+  EXPECT_TRUE(desktop_.panels_visible);
   EXPECT_FALSE(desktop_.buttons_swapped);
   EXPECT_EQ(display_.current.width, 1024);
   EXPECT_TRUE(music_.open_file().empty()) << "the music is closed";

@@ -11,32 +11,26 @@
 namespace vonkel::platform {
 namespace {
 
-TEST(FakeDesktopTest, TaskbarFollowsTheHandleContract) {
+TEST(FakeDesktopTest, PanelsAreHiddenOnlyWhereThereAreAny) {
   struct Case {
     const char* name;
-    bool has_taskbar;
-    TaskbarHandle expected_handle;
+    bool has_panels;
     bool visible_after_hiding;
   };
   const Case cases[] = {
-      {"with a taskbar", true, FakeDesktop::kTaskbar, false},
-      {"without a taskbar: handle 0 does nothing", false, 0, true},
+      {"with panels", true, false},
+      {"without panels: nothing to hide", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeDesktop fake;
-    fake.has_taskbar = c.has_taskbar;
+    fake.has_panels = c.has_panels;
     Desktop& desktop = fake;
-    TaskbarHandle taskbar = desktop.FindTaskbarWindow();
-    EXPECT_EQ(taskbar, c.expected_handle);
-    desktop.ShowTaskbarWindow(taskbar, false);
-    EXPECT_EQ(fake.taskbar_visible, c.visible_after_hiding);
-    desktop.ShowTaskbarWindow(taskbar, true);
-    EXPECT_TRUE(fake.taskbar_visible);
-    std::string handle = std::to_string(c.expected_handle);
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"FindTaskbarWindow",
-                                                    "ShowTaskbarWindow(" + handle + ",false)",
-                                                    "ShowTaskbarWindow(" + handle + ",true)"}));
+    desktop.HidePanels();
+    EXPECT_EQ(fake.panels_visible, c.visible_after_hiding);
+    desktop.RestorePanels();
+    EXPECT_TRUE(fake.panels_visible);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"HidePanels", "RestorePanels"}));
   }
 }
 

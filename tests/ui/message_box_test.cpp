@@ -181,8 +181,8 @@ TEST(ModalFormTest, OtherWindowsTakeNoInputWhileAModalFormIsUp) {
       .Wait(10)
       .Then([&] { EXPECT_TRUE(modal.showing_modally()); })
       .CloseTopWindow();
-  const int result = modal.ShowModal();
-  EXPECT_EQ(result, kModalCancel);
+  const ModalResult result = modal.ShowModal();
+  EXPECT_EQ(result, ModalResult::kCancel);
   EXPECT_EQ(main_clicks, 0);
   h.video.Click(50, 50);
   h.Run();

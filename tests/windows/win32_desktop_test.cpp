@@ -36,30 +36,31 @@ TEST(Win32DesktopTest, HotKeyIsHeldForTheWholeDesktopUntilReleased) {
 TEST(Win32DesktopTest, MouseButtonSwapReadsBackAndIsUndone) {
   const int before = GetSystemMetrics(SM_SWAPBUTTON);
   Win32Desktop desktop;
-  desktop.SetMouseButtonsSwapped(true);
+  desktop.SwapMouseButtons();
   EXPECT_NE(GetSystemMetrics(SM_SWAPBUTTON), 0);
-  desktop.SetMouseButtonsSwapped(false);
+  desktop.RestoreMouseButtons();
   EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0);
   SystemParametersInfoA(SPI_SETMOUSEBUTTONSWAP, before != 0 ? 1 : 0, nullptr, 0);
 }
 
-TEST(Win32DesktopTest, TaskbarIsTheShellsTrayWindow) {
-  Win32Desktop desktop;
-  const TaskbarHandle taskbar = desktop.FindTaskbarWindow();
-  EXPECT_EQ(taskbar, reinterpret_cast<std::uintptr_t>(FindWindowA("Shell_TrayWnd", nullptr)));
-  if (taskbar == 0) GTEST_SKIP() << "no taskbar on this desktop (Wine without its shell)";
-  HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(taskbar));
+TEST(Win32DesktopTest, PanelsAreTheShellsTrayWindow) {
+  HWND window = FindWindowA("Shell_TrayWnd", nullptr);
+  if (window == nullptr) GTEST_SKIP() << "no taskbar on this desktop (Wine without its shell)";
   const bool was_visible = IsWindowVisible(window) != 0;
+  ShowWindow(window, SW_SHOW);
 
-  desktop.ShowTaskbarWindow(taskbar, false);
+  Win32Desktop desktop;
+  desktop.HidePanels();
   EXPECT_FALSE(IsWindowVisible(window));
   // The shell shows it again after a display change; it is hidden once more.
-  ShowWindow(window, SW_SHOW);
-  desktop.HideTaskbarAgain();
+  KeepTaskbarHiddenAcross([&] { ShowWindow(window, SW_SHOW); });
   EXPECT_FALSE(IsWindowVisible(window));
-  desktop.ShowTaskbarWindow(taskbar, true);
+  desktop.RestorePanels();
   EXPECT_TRUE(IsWindowVisible(window));
-  desktop.HideTaskbarAgain();  // shown on purpose: left shown
+  // Shown before the change: left shown.
+  KeepTaskbarHiddenAcross([] {});
+  EXPECT_TRUE(IsWindowVisible(window));
+  desktop.RestorePanels();  // nothing hidden: nothing changes
   EXPECT_TRUE(IsWindowVisible(window));
 
   ShowWindow(window, was_visible ? SW_SHOW : SW_HIDE);

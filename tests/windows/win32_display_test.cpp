@@ -46,6 +46,26 @@ class DisplayChangeListener {
   HWND window_ = nullptr;
 };
 
+TEST(Win32DisplayTest, ChangeResultsMeanWhatHappened) {
+  const struct {
+    LONG result;
+    DisplayChange change;
+  } cases[] = {
+      {DISP_CHANGE_SUCCESSFUL, DisplayChange::kSwitched},
+      {DISP_CHANGE_BADMODE, DisplayChange::kRefused},
+      // Stored, but shown only after a restart: not shown now.
+      {DISP_CHANGE_RESTART, DisplayChange::kFailed},
+      {DISP_CHANGE_FAILED, DisplayChange::kFailed},
+      {DISP_CHANGE_BADFLAGS, DisplayChange::kFailed},
+      {DISP_CHANGE_BADPARAM, DisplayChange::kFailed},
+      {DISP_CHANGE_NOTUPDATED, DisplayChange::kFailed},
+      {DISP_CHANGE_BADDUALVIEW, DisplayChange::kFailed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DisplayChangeFromResult(c.result), c.change) << "result " << c.result;
+  }
+}
+
 TEST(Win32DisplayTest, CurrentValuesAreTheScreens) {
   const DisplayValues values = Win32Display().CurrentValues();
   EXPECT_EQ(values.width, GetSystemMetrics(SM_CXSCREEN));
@@ -93,12 +113,12 @@ TEST(Win32DisplayTest, ApplyingTheListedModeInUseSwitchesAndTellsEveryWindow) {
     }
   }
   ASSERT_TRUE(in_use.has_value());
-  EXPECT_EQ(display.Apply(*in_use), kDisplayChangeSucceeded);
+  EXPECT_EQ(display.Apply(*in_use), DisplayChange::kSwitched);
   EXPECT_TRUE(listener.Announced());
   EXPECT_EQ(display.CurrentValues().width, values.width);
 }
 
-TEST(Win32DisplayTest, AnImpossibleModeFailsAndIsStillAnnounced) {
+TEST(Win32DisplayTest, AnImpossibleModeIsRefusedAndStillAnnounced) {
   DisplayChangeListener listener;
   Win32Display display;
   DisplayModeRecord impossible;
@@ -106,7 +126,7 @@ TEST(Win32DisplayTest, AnImpossibleModeFailsAndIsStillAnnounced) {
   impossible.height = 678;
   impossible.bits = 32;
   impossible.backend_id = 999999;  // never handed out
-  EXPECT_NE(display.Apply(impossible), kDisplayChangeSucceeded);
+  EXPECT_EQ(display.Apply(impossible), DisplayChange::kRefused);
   EXPECT_TRUE(listener.Announced());
   EXPECT_EQ(display.CurrentValues().width, GetSystemMetrics(SM_CXSCREEN));
 }

@@ -5,8 +5,8 @@
 namespace vonkel::platform {
 namespace {
 
-HWND AsWindow(TaskbarHandle handle) {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+HWND FindTaskbar() {
+  return FindWindowA("Shell_TrayWnd", nullptr);
 }
 
 }  // namespace
@@ -15,25 +15,32 @@ Win32Desktop::~Win32Desktop() {
   ReleaseHotKey();
 }
 
-TaskbarHandle Win32Desktop::FindTaskbarWindow() {
-  HWND taskbar = FindWindowA("Shell_TrayWnd", nullptr);
-  return static_cast<TaskbarHandle>(reinterpret_cast<std::uintptr_t>(taskbar));
+void Win32Desktop::HidePanels() {
+  HWND taskbar = FindTaskbar();
+  if (taskbar == nullptr) return;
+  ShowWindow(taskbar, SW_HIDE);
+  hidden_taskbar_ = taskbar;
 }
 
-void Win32Desktop::ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) {
-  if (taskbar == 0) return;
-  ShowWindow(AsWindow(taskbar), visible ? SW_SHOW : SW_HIDE);
-  hidden_taskbar_ = visible ? 0 : taskbar;
+void Win32Desktop::RestorePanels() {
+  if (hidden_taskbar_ == nullptr) return;
+  ShowWindow(static_cast<HWND>(hidden_taskbar_), SW_SHOW);
+  hidden_taskbar_ = nullptr;
 }
 
-void Win32Desktop::HideTaskbarAgain() {
-  if (hidden_taskbar_ != 0 && IsWindowVisible(AsWindow(hidden_taskbar_))) {
-    ShowWindow(AsWindow(hidden_taskbar_), SW_HIDE);
-  }
+void KeepTaskbarHiddenAcross(const std::function<void()>& change) {
+  HWND taskbar = FindTaskbar();
+  const bool hidden = taskbar != nullptr && !IsWindowVisible(taskbar);
+  change();
+  if (hidden && IsWindowVisible(taskbar)) ShowWindow(taskbar, SW_HIDE);
 }
 
-void Win32Desktop::SetMouseButtonsSwapped(bool swapped) {
-  SystemParametersInfoA(SPI_SETMOUSEBUTTONSWAP, swapped ? 1 : 0, nullptr, 0);
+void Win32Desktop::SwapMouseButtons() {
+  SystemParametersInfoA(SPI_SETMOUSEBUTTONSWAP, 1, nullptr, 0);
+}
+
+void Win32Desktop::RestoreMouseButtons() {
+  SystemParametersInfoA(SPI_SETMOUSEBUTTONSWAP, 0, nullptr, 0);
 }
 
 void Win32Desktop::GrabHotKey() {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/win32/win32_desktop.h"
 #include "platform/win32/windows_headers.h"
 
 namespace vonkel::platform {
@@ -73,7 +74,18 @@ std::optional<DisplayModeRecord> Win32Display::CurrentMode() {
   return records_->Keep(mode);
 }
 
-int Win32Display::Apply(const DisplayModeRecord& record) {
+DisplayChange DisplayChangeFromResult(long result) {
+  switch (result) {
+    case DISP_CHANGE_SUCCESSFUL:
+      return DisplayChange::kSwitched;
+    case DISP_CHANGE_BADMODE:
+      return DisplayChange::kRefused;
+    default:
+      return DisplayChange::kFailed;
+  }
+}
+
+DisplayChange Win32Display::Apply(const DisplayModeRecord& record) {
   DEVMODEA mode = EmptyMode();
   if (auto it = records_->by_id.find(record.backend_id); it != records_->by_id.end()) {
     mode = it->second;
@@ -85,10 +97,14 @@ int Win32Display::Apply(const DisplayModeRecord& record) {
     mode.dmPelsHeight = record.height;
     mode.dmDisplayFrequency = record.frequency;
   }
-  const LONG result = ChangeDisplaySettingsA(&mode, CDS_UPDATEREGISTRY);
-  // Returns when every top-level window has handled it.
-  SendMessageA(HWND_BROADCAST, WM_DISPLAYCHANGE, kDisplayChangeWParam, kDisplayChangeLParam);
-  return static_cast<int>(result);
+  LONG result = DISP_CHANGE_FAILED;
+  // The shell shows its taskbar again after the change.
+  KeepTaskbarHiddenAcross([&] {
+    result = ChangeDisplaySettingsA(&mode, CDS_UPDATEREGISTRY);
+    // Returns when every top-level window has handled it.
+    SendMessageA(HWND_BROADCAST, WM_DISPLAYCHANGE, kDisplayChangeWParam, kDisplayChangeLParam);
+  });
+  return DisplayChangeFromResult(result);
 }
 
 }  // namespace vonkel::platform

@@ -26,13 +26,17 @@ class Win32Display : public Display {
   std::optional<DisplayModeRecord> CurrentMode() override;
   // ChangeDisplaySettingsA with a copy of the record and CDS_UPDATEREGISTRY (the mode also
   // becomes the user's setting), then WM_DISPLAYCHANGE sent to every top-level window with
-  // the fixed values 42 and 0. Returns ChangeDisplaySettingsA's result (DISP_CHANGE_*).
-  int Apply(const DisplayModeRecord& mode) override;
+  // the fixed values 42 and 0. A taskbar hidden before stays hidden (KeepTaskbarHiddenAcross).
+  DisplayChange Apply(const DisplayModeRecord& mode) override;
 
  private:
   struct Records;
   std::unique_ptr<Records> records_;
 };
+
+// What a result of ChangeDisplaySettingsA (DISP_CHANGE_*) means. A mode that needs a restart
+// to be shown is not shown now: it counts as failed.
+DisplayChange DisplayChangeFromResult(long result);
 
 // The values WM_DISPLAYCHANGE carries after a switch; they are not the new mode's.
 inline constexpr std::uintptr_t kDisplayChangeWParam = 42;

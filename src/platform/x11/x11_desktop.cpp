@@ -36,8 +36,8 @@ X11Desktop::~X11Desktop() {
   if (display_ != nullptr && owns_connection_) XCloseDisplay(display_);
 }
 
-TaskbarHandle X11Desktop::FindTaskbarWindow() {
-  if (display_ == nullptr) return 0;
+void X11Desktop::HidePanels() {
+  if (display_ == nullptr) return;
   if (!wayland_limits_said_ && IsWaylandDesktop(display_)) {
     // The take-over falls short there; whoever looks at the session's log learns it once.
     wayland_limits_said_ = true;
@@ -46,29 +46,21 @@ TaskbarHandle X11Desktop::FindTaskbarWindow() {
   // Panels hidden by us are no longer managed, so they would not be listed again.
   if (!docks_hidden_) docks_.clear();
   RememberDocks();
-  return docks_.empty() ? 0 : docks_.front();
-}
-
-void X11Desktop::ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) {
-  if (display_ == nullptr || taskbar == 0 || docks_.empty()) return;
-  if (visible) {
-    panel_watcher_.reset();
-    ShowPanelsHiddenBy(getpid());
-    MapDocks(true);
-  } else {
-    if (before_change_) before_change_(DesktopChange::kPanelsHidden);
-    MapDocks(false);
-    // Panels that show up while the menu runs (a new panel window after a mode switch, say)
-    // are hidden too.
-    if (panel_watcher_ == nullptr) panel_watcher_ = X11PanelWatcher::Start(DisplayString(display_));
-  }
-  docks_hidden_ = !visible;
-}
-
-void X11Desktop::HideTaskbarAgain() {
-  if (display_ == nullptr || !docks_hidden_) return;
-  RememberDocks();
+  if (docks_.empty()) return;
+  if (before_change_) before_change_(DesktopChange::kPanelsHidden);
   MapDocks(false);
+  // Panels that show themselves while the menu runs (again, or a new panel window after a
+  // display-mode change) are hidden too.
+  if (panel_watcher_ == nullptr) panel_watcher_ = X11PanelWatcher::Start(DisplayString(display_));
+  docks_hidden_ = true;
+}
+
+void X11Desktop::RestorePanels() {
+  if (display_ == nullptr || !docks_hidden_) return;
+  panel_watcher_.reset();
+  ShowPanelsHiddenBy(getpid());
+  MapDocks(true);
+  docks_hidden_ = false;
 }
 
 std::vector<unsigned long> X11Desktop::ShowPanelsHiddenBy(long process) {
@@ -120,7 +112,15 @@ void X11Desktop::MapDocks(bool visible) {
   }
 }
 
-void X11Desktop::SetMouseButtonsSwapped(bool swapped) {
+void X11Desktop::SwapMouseButtons() {
+  SetButtonsSwapped(true);
+}
+
+void X11Desktop::RestoreMouseButtons() {
+  SetButtonsSwapped(false);
+}
+
+void X11Desktop::SetButtonsSwapped(bool swapped) {
   if (display_ == nullptr) return;
   if (before_change_) {
     before_change_(swapped ? DesktopChange::kButtonsSwapped : DesktopChange::kButtonsNormal);

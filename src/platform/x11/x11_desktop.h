@@ -42,19 +42,18 @@ class X11Desktop : public Desktop {
   }
 
   // The panels are the clients the window manager lists with window type DOCK. While they are
-  // hidden, any panel that shows up is hidden as well.
-  TaskbarHandle FindTaskbarWindow() override;
-  void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) override;
+  // hidden, any panel that shows itself again or shows up new (a panel maps itself again, or
+  // makes a new window, after a display-mode change) is hidden as well.
+  void HidePanels() override;
+  void RestorePanels() override;
   // Shows every window marked as hidden by `process` (that process may be gone); returns them.
   std::vector<unsigned long> ShowPanelsHiddenBy(long process);
   // Waits, at most `limit`, until the window manager lists `windows` among its clients again
   // (at once without a window manager).
   void WaitUntilManaged(const std::vector<unsigned long>& windows, std::chrono::milliseconds limit);
-  // Panels map themselves again after a display-mode change: hides them once more (also any
-  // panel window that came up new) while they are meant to be hidden.
-  void HideTaskbarAgain() override;
 
-  void SetMouseButtonsSwapped(bool swapped) override;
+  void SwapMouseButtons() override;
+  void RestoreMouseButtons() override;
 
   void GrabHotKey() override;
   void ReleaseHotKey() override;
@@ -67,6 +66,7 @@ class X11Desktop : public Desktop {
   // Adds the dock windows now listed by the window manager to the remembered panels.
   void RememberDocks();
   void MapDocks(bool visible);
+  void SetButtonsSwapped(bool swapped);
 
   _XDisplay* display_;
   bool owns_connection_ = true;

@@ -87,7 +87,7 @@ void RestoreDesktopOf(const std::string& display_name, long owner, bool took_ove
   if (took_over) {
     X11Desktop desktop(display_name);
     desktop.ShowPanelsHiddenBy(owner);
-    desktop.SetMouseButtonsSwapped(false);
+    desktop.RestoreMouseButtons();
   }
 }
 

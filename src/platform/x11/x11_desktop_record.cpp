@@ -164,14 +164,14 @@ bool RestoreWhatADeadRunLeft(const std::string& display_name, const PrivateState
   if (changes->before_switch && changes->before_switch->mode) {
     XRandrDisplay display(display_name);
     if (display.connected() && display.CurrentValues() != changes->before_switch->values) {
-      restored |= display.Apply(*changes->before_switch->mode) == kDisplayChangeSucceeded;
+      restored |= display.Apply(*changes->before_switch->mode) == DisplayChange::kSwitched;
     }
   }
   if (changes->panels_hidden || changes->buttons_swapped.has_value()) {
     X11Desktop desktop(display_name);
     if (desktop.connected()) {
       const std::vector<unsigned long> shown = desktop.ShowPanelsHiddenBy(changes->owner.process);
-      desktop.SetMouseButtonsSwapped(false);
+      desktop.RestoreMouseButtons();
       desktop.WaitUntilManaged(shown, kManagedWait);
       restored = true;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the desktop's panels out of sight: a panel that shows itself again, or a new panel
 // window (a panel remakes its window after a display-mode change), is hidden as soon as the
-// window manager lists it. Runs on a connection and a thread of its own.
+// window manager lists it, and the listed panels once more whenever the screen changes. Runs on
+// a connection and a thread of its own.
 
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ class X11PanelWatcher {
   explicit X11PanelWatcher(_XDisplay* display);
 
   _XDisplay* display_;
-  bool listed_anew_ = false;
+  // Set by the reader's events: the panels are to be looked for once the batch is read.
+  bool look_for_panels_ = false;
   std::unique_ptr<X11EventReader> reader_;
 };
 

@@ -302,19 +302,19 @@ std::optional<DisplayModeRecord> XRandrDisplay::CurrentMode() {
   return RecordOf(*mode, *lit->crtc, RootBitsPerPixel(display_));
 }
 
-int XRandrDisplay::Apply(const DisplayModeRecord& record) {
-  if (display_ == nullptr || !has_randr_) return kDisplayChangeFailed;
+DisplayChange XRandrDisplay::Apply(const DisplayModeRecord& record) {
+  if (display_ == nullptr || !has_randr_) return DisplayChange::kFailed;
   ErrorCount errors(display_);
   Resources resources(XRRGetScreenResourcesCurrent(display_, Root(display_)));
-  if (!resources) return kDisplayChangeFailed;
+  if (!resources) return DisplayChange::kFailed;
   std::optional<LitOutput> lit = ChooseOutput(display_, resources.get(), window_point_);
-  if (!lit) return kDisplayChangeFailed;
+  if (!lit) return DisplayChange::kFailed;
   const RRMode mode_id = static_cast<RRMode>(record.backend_id);
   const RRMode* offered_begin = lit->output->modes;
   const RRMode* offered_end = offered_begin + lit->output->nmode;
   const XRRModeInfo* mode = FindMode(*resources, mode_id);
   if (mode == nullptr || std::find(offered_begin, offered_end, mode_id) == offered_end) {
-    return kDisplayChangeFailed;
+    return DisplayChange::kRefused;
   }
 
   int mode_width, mode_height;
@@ -324,14 +324,14 @@ int XRandrDisplay::Apply(const DisplayModeRecord& record) {
                     &target_width, &target_height);
   int min_width, min_height, max_width, max_height;
   if (!XRRGetScreenSizeRange(display_, Root(display_), &min_width, &min_height, &max_width,
-                             &max_height) ||
-      target_width > max_width || target_height > max_height) {
-    return kDisplayChangeFailed;
+                             &max_height)) {
+    return DisplayChange::kFailed;
   }
+  if (target_width > max_width || target_height > max_height) return DisplayChange::kRefused;
   target_width = std::max(target_width, min_width);
   target_height = std::max(target_height, min_height);
   int current_width, current_height;
-  if (!RootSize(display_, &current_width, &current_height)) return kDisplayChangeFailed;
+  if (!RootSize(display_, &current_width, &current_height)) return DisplayChange::kFailed;
 
   // The screen must hold the crtc at every step: grow it before a larger mode, shrink it after a
   // smaller one. Xlib's copy of the size lags, but its ratio to the millimetres stays true.
@@ -360,7 +360,7 @@ int XRandrDisplay::Apply(const DisplayModeRecord& record) {
   }
   XUngrabServer(display_);
   const bool failed = errors.Failed();
-  return switched && !failed ? kDisplayChangeSucceeded : kDisplayChangeFailed;
+  return switched && !failed ? DisplayChange::kSwitched : DisplayChange::kFailed;
 }
 
 }  // namespace vonkel::platform

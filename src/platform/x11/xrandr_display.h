@@ -48,7 +48,8 @@ class XRandrDisplay : public Display {
   std::vector<DisplayModeRecord> Modes() override;
   std::optional<DisplayModeRecord> CurrentMode() override;
   // Sets the output's mode and resizes the screen to fit, in the order the server accepts.
-  int Apply(const DisplayModeRecord& mode) override;
+  // Refused when the output does not offer the mode or the screen cannot grow to hold it.
+  DisplayChange Apply(const DisplayModeRecord& mode) override;
   // Runs before every mode change Apply makes.
   void set_before_apply(std::function<void()> before_apply) {
     before_apply_ = std::move(before_apply);

@@ -1,31 +1,25 @@
 #include "support/doubles/fake_desktop.h"
 
 namespace vonkel::platform {
-namespace {
 
-const char* BoolText(bool value) {
-  return value ? "true" : "false";
+void FakeDesktop::HidePanels() {
+  calls.push_back("HidePanels");
+  if (has_panels) panels_visible = false;
 }
 
-}  // namespace
-
-TaskbarHandle FakeDesktop::FindTaskbarWindow() {
-  calls.push_back("FindTaskbarWindow");
-  return has_taskbar ? kTaskbar : 0;
+void FakeDesktop::RestorePanels() {
+  calls.push_back("RestorePanels");
+  panels_visible = true;
 }
 
-void FakeDesktop::ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) {
-  calls.push_back("ShowTaskbarWindow(" + std::to_string(taskbar) + "," + BoolText(visible) + ")");
-  if (taskbar != 0 && has_taskbar) taskbar_visible = visible;
+void FakeDesktop::SwapMouseButtons() {
+  calls.push_back("SwapMouseButtons");
+  buttons_swapped = true;
 }
 
-void FakeDesktop::HideTaskbarAgain() {
-  calls.push_back("HideTaskbarAgain");
-}
-
-void FakeDesktop::SetMouseButtonsSwapped(bool swapped) {
-  calls.push_back(std::string("SetMouseButtonsSwapped(") + BoolText(swapped) + ")");
-  buttons_swapped = swapped;
+void FakeDesktop::RestoreMouseButtons() {
+  calls.push_back("RestoreMouseButtons");
+  buttons_swapped = false;
 }
 
 void FakeDesktop::GrabHotKey() {

@@ -2,9 +2,8 @@
 // Stand-ins for the desktop services in headless tests: every call is logged in order and its
 // effect is kept as plain state that tests can read and preset.
 //
-// Log entries: "FindTaskbarWindow", "ShowTaskbarWindow(<handle>,<true|false>)",
-// "HideTaskbarAgain", "SetMouseButtonsSwapped(<true|false>)", "GrabHotKey", "ReleaseHotKey",
-// "AcquireLock(<name>)", "BringForward(<title>)".
+// Log entries: "HidePanels", "RestorePanels", "SwapMouseButtons", "RestoreMouseButtons",
+// "GrabHotKey", "ReleaseHotKey", "AcquireLock(<name>)", "BringForward(<title>)".
 
 #include <string>
 #include <vector>
@@ -15,23 +14,20 @@ namespace vonkel::platform {
 
 class FakeDesktop : public Desktop {
  public:
-  // The handle FindTaskbarWindow returns when there is a taskbar.
-  static constexpr TaskbarHandle kTaskbar = 1;
-
-  TaskbarHandle FindTaskbarWindow() override;
-  void ShowTaskbarWindow(TaskbarHandle taskbar, bool visible) override;
-  void HideTaskbarAgain() override;
-  void SetMouseButtonsSwapped(bool swapped) override;
+  void HidePanels() override;
+  void RestorePanels() override;
+  void SwapMouseButtons() override;
+  void RestoreMouseButtons() override;
   void GrabHotKey() override;
   void ReleaseHotKey() override;
 
   std::vector<std::string> calls;
 
-  // Preset by tests: whether the desktop has a taskbar, whether another program holds the key.
-  bool has_taskbar = true;
+  // Preset by tests: whether the desktop has panels, whether another program holds the key.
+  bool has_panels = true;
   bool hotkey_held_by_other = false;
 
-  bool taskbar_visible = true;
+  bool panels_visible = true;
   bool buttons_swapped = false;
   bool hotkey_grabbed = false;
 };

@@ -37,9 +37,9 @@ std::optional<DisplayModeRecord> FakeDisplay::CurrentMode() {
                            .backend_id = kUnlistedModeId};
 }
 
-int FakeDisplay::Apply(const DisplayModeRecord& mode) {
+DisplayChange FakeDisplay::Apply(const DisplayModeRecord& mode) {
   applied.push_back(mode);
-  if (apply_result == kDisplayChangeSucceeded) {
+  if (apply_result == DisplayChange::kSwitched) {
     current = {.refresh = static_cast<std::int32_t>(mode.frequency),
                .width = static_cast<std::int32_t>(mode.width),
                .height = static_cast<std::int32_t>(mode.height),

@@ -19,14 +19,14 @@ class FakeDisplay : public Display {
   std::vector<DisplayModeRecord> Modes() override;
   // The listed mode equal to the current values, or a record made from them.
   std::optional<DisplayModeRecord> CurrentMode() override;
-  int Apply(const DisplayModeRecord& mode) override;
+  DisplayChange Apply(const DisplayModeRecord& mode) override;
 
   // Preset by tests.
   DisplayValues current;
   std::vector<DisplayModeRecord> modes;
   bool current_mode_readable = true;
-  // What Apply returns; any other value than kDisplayChangeSucceeded leaves the display as it was.
-  int apply_result = kDisplayChangeSucceeded;
+  // What Apply returns; anything but kSwitched leaves the display as it was.
+  DisplayChange apply_result = DisplayChange::kSwitched;
 
   // Every record passed to Apply, in order.
   std::vector<DisplayModeRecord> applied;
