@@ -16,7 +16,7 @@ cd "$root/src"
 # Header-only or self-contained libraries that build on every system.
 portable_libraries=" jpeglib.h stb_image.h stb_image_write.h stb_truetype.h "
 # Files that another change is moving under src/platform/<system>/: each must still be here.
-moving=" platform/frame_memory_posix.cpp platform/frame_memory_win32.cpp "
+moving=" "
 system_test='_WIN32|_WIN64|__linux__|__unix__|__APPLE__|__GLIBC__|__MINGW32__|__MINGW64__|_MSC_VER|__CYGWIN__'
 
 rank() {

@@ -1,7 +1,9 @@
 #pragma once
 // Memory for whole-window pictures. A frame of 800x600 is nearly two megabytes, all of it
 // touched by its first painting; where the system offers large pages, a frame gets one, so the
-// first painting does not stop hundreds of times to be handed a fresh page.
+// first painting does not stop hundreds of times to be handed a fresh page. Fresh memory can
+// still be slow to touch the first time (a virtual machine's host hands it over page by page),
+// so the first window's frame can be prepared ahead by a thread that has time to spare.
 
 #include <cstddef>
 
@@ -11,6 +13,19 @@ namespace vonkel::platform {
 void* AllocateFrameMemory(std::size_t bytes);
 // `bytes` as given when the memory was allocated.
 void FreeFrameMemory(void* memory, std::size_t bytes);
+
+// Allocates a frame of `bytes` and touches all of it on the calling thread; the next
+// AllocateFrameMemory of exactly that size, on any thread, gets it. One frame is kept at most.
+// Without memory nothing is prepared.
+void PrepareFrameMemory(std::size_t bytes);
+// Frees a prepared frame that nobody took.
+void LetPreparedFrameMemoryGo();
+// The size of the prepared frame waiting to be taken; 0 when there is none.
+std::size_t PreparedFrameBytes();
+
+// The system's own frame memory, behind the prepared frame (posix/ and win32/ give it).
+void* AllocateSystemFrameMemory(std::size_t bytes);
+void FreeSystemFrameMemory(void* memory, std::size_t bytes);
 
 // For containers of frame pixels.
 template <typename T>

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/frame_memory.h"
+
 namespace vonkel::ui {
 
 ArtworkDecodedAhead::ArtworkDecodedAhead(std::vector<std::string> names) {
@@ -13,6 +15,10 @@ ArtworkDecodedAhead::ArtworkDecodedAhead(std::vector<std::string> names) {
         try {
           ImagePtr image = Artwork(name);
           pixels_.push_back(image->Pixels());
+          if (images_.empty()) {
+            platform::PrepareFrameMemory(static_cast<std::size_t>(image->width) *
+                                         static_cast<std::size_t>(image->height) * sizeof(Color));
+          }
           images_.push_back(std::move(image));
         } catch (const std::exception&) {
           // Left to the screen's own decoding, which reports it.
@@ -26,6 +32,7 @@ ArtworkDecodedAhead::ArtworkDecodedAhead(std::vector<std::string> names) {
 
 ArtworkDecodedAhead::~ArtworkDecodedAhead() {
   if (thread_.joinable()) thread_.join();
+  platform::LetPreparedFrameMemoryGo();
 }
 
 }  // namespace vonkel::ui

@@ -1,7 +1,8 @@
 #pragma once
 // Built-in pictures decoded ahead, on a thread of their own: a picture the first screen shows
 // is decoded on another core while the window system starts, and is ready when that screen is
-// painted.
+// painted. The first picture is the first window's background, so a frame of its size is
+// prepared there too (see platform/frame_memory.h).
 
 #include <string>
 #include <thread>
@@ -17,7 +18,7 @@ class ArtworkDecodedAhead {
   // screen that shows it reports it as it would have without this.
   explicit ArtworkDecodedAhead(std::vector<std::string> names);
   // Waits for the decoding to end and lets the pictures go: from then on they stay decoded only
-  // while a control holds them.
+  // while a control holds them. A prepared frame the window did not take goes too.
   ~ArtworkDecodedAhead();
   ArtworkDecodedAhead(const ArtworkDecodedAhead&) = delete;
   ArtworkDecodedAhead& operator=(const ArtworkDecodedAhead&) = delete;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vonkel::platform {
@@ -38,6 +40,44 @@ TEST(FrameMemoryTest, ContainersOfFramePixelsGrowShrinkAndCopyLikeAnyOther) {
   frame.clear();
   frame.shrink_to_fit();
   EXPECT_EQ(copy.size(), 1024u * 768u);
+}
+
+TEST(FrameMemoryTest, APreparedFrameGoesWholeToTheFirstAllocationOfItsSize) {
+  constexpr std::size_t kFrame = 800 * 600 * 4;
+  // Prepared on a thread of its own, as the first window's frame is.
+  std::thread([] { PrepareFrameMemory(kFrame); }).join();
+  EXPECT_EQ(PreparedFrameBytes(), kFrame);
+  // Other sizes (a control's picture, a larger window) leave it waiting.
+  void* smaller = AllocateFrameMemory(200 * 100 * 4);
+  void* larger = AllocateFrameMemory(1024 * 768 * 4);
+  EXPECT_EQ(PreparedFrameBytes(), kFrame);
+  auto* frame = static_cast<unsigned char*>(AllocateFrameMemory(kFrame));
+  EXPECT_EQ(PreparedFrameBytes(), 0u);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame[0], 0);
+  EXPECT_EQ(frame[kFrame - 1], 0);
+  std::memset(frame, 0x5A, kFrame);
+  EXPECT_EQ(frame[kFrame - 1], 0x5A);
+  // Taken once only: the next frame of that size is a fresh one.
+  void* next = AllocateFrameMemory(kFrame);
+  EXPECT_NE(next, frame);
+  for (auto [memory, bytes] : {std::pair<void*, std::size_t>{smaller, 200 * 100 * 4},
+                               {larger, 1024 * 768 * 4},
+                               {frame, kFrame},
+                               {next, kFrame}}) {
+    FreeFrameMemory(memory, bytes);
+  }
+}
+
+TEST(FrameMemoryTest, OnlyTheNewestPreparedFrameWaitsAndAnUntakenOneCanBeLetGo) {
+  PrepareFrameMemory(800 * 600 * 4);
+  PrepareFrameMemory(640 * 480 * 4);
+  EXPECT_EQ(PreparedFrameBytes(), 640u * 480u * 4u);
+  LetPreparedFrameMemoryGo();
+  EXPECT_EQ(PreparedFrameBytes(), 0u);
+  LetPreparedFrameMemoryGo();
+  PrepareFrameMemory(0);
+  EXPECT_EQ(PreparedFrameBytes(), 0u);
 }
 
 #ifdef __linux__

@@ -440,15 +440,40 @@ void X11Video::Present(WindowId window, const PixelView& picture,
   if (ours == nullptr || picture.pixels == nullptr) return;
   const auto x_window = static_cast<Window>(window);
   if (ours->awaiting_map) {
-    WaitUntilMapped(x_window);
-    ours->awaiting_map = false;
-  }
-  if (scaling_) {
+    PresentAtMap(x_window, *ours, picture, parts);
+  } else if (scaling_) {
     PresentEnlarged(x_window, *ours, picture, parts);
   } else {
     PutParts(x_window, picture, parts);
   }
   XFlush(display_);
+}
+
+void X11Video::PresentAtMap(Window window, OurWindow& ours, const PixelView& picture,
+                            std::span<const PixelRect> parts) {
+  // The picture travels to the server while the window manager puts the window on the screen
+  // (a picture put into a window not on the screen yet would be lost); the server then draws
+  // it from its own memory.
+  if (scaling_) {
+    parts = PutEnlargedSource(window, ours, picture, parts);
+    WaitUntilMapped(window);
+    ours.awaiting_map = false;
+    ShowEnlarged(window, ours, picture, parts);
+    return;
+  }
+  const Pixmap travelling = XCreatePixmap(
+      display_, window, static_cast<unsigned>(std::max(1, picture.width)),
+      static_cast<unsigned>(std::max(1, picture.height)), static_cast<unsigned>(depth_));
+  PutParts(travelling, picture, parts);
+  WaitUntilMapped(window);
+  ours.awaiting_map = false;
+  for (const PixelRect& part : parts) {
+    const PixelRect r = Clipped(part, picture);
+    if (r.width == 0 || r.height == 0) continue;
+    XCopyArea(display_, travelling, window, gc_, r.left, r.top, static_cast<unsigned>(r.width),
+              static_cast<unsigned>(r.height), r.left, r.top);
+  }
+  XFreePixmap(display_, travelling);
 }
 
 PixelRect X11Video::OnScreen(const PixelRect& design_bounds) const {
@@ -472,16 +497,28 @@ bool X11Video::ScaleScreenFrom(int design_width, int design_height) {
 
 void X11Video::PresentEnlarged(Window window, OurWindow& ours, const PixelView& picture,
                                std::span<const PixelRect> parts) {
-  const PixelRect whole{0, 0, picture.width, picture.height};
+  ShowEnlarged(window, ours, picture, PutEnlargedSource(window, ours, picture, parts));
+}
+
+std::span<const PixelRect> X11Video::PutEnlargedSource(Window window, OurWindow& ours,
+                                                       const PixelView& picture,
+                                                       std::span<const PixelRect> parts) {
   if (ours.enlarged == nullptr || ours.enlarged->source_width() != picture.width ||
       ours.enlarged->source_height() != picture.height) {
     ours.enlarged = std::make_unique<X11EnlargedPicture>(
         display_, window, visual_, depth_, picture.width, picture.height,
         scaling_->PictureInWindow(ours.design_bounds));
     // A fresh pixmap holds nothing yet: all of the picture goes in.
-    parts = std::span<const PixelRect>(&whole, 1);
+    whole_picture_ = {0, 0, picture.width, picture.height};
+    parts = std::span<const PixelRect>(&whole_picture_, 1);
   }
   PutParts(ours.enlarged->source(), picture, parts);
+  return parts;
+}
+
+void X11Video::ShowEnlarged(Window window, const OurWindow& ours, const PixelView& picture,
+                            std::span<const PixelRect> parts) {
+  const PixelRect whole{0, 0, picture.width, picture.height};
   const bool painted_whole = std::any_of(parts.begin(), parts.end(), [&](const PixelRect& part) {
     return Clipped(part, picture) == whole;
   });

@@ -112,8 +112,19 @@ class X11Video : public VideoDriver {
   // Copies the parts of the picture to a drawable of the picture's size.
   void PutParts(Drawable target, const PixelView& picture, std::span<const PixelRect> parts);
   void PutConverted(Drawable target, const PixelView& picture, const PixelRect& part);
+  // The first picture of a window just shown.
+  void PresentAtMap(Window window, OurWindow& ours, const PixelView& picture,
+                    std::span<const PixelRect> parts);
   void PresentEnlarged(Window window, OurWindow& ours, const PixelView& picture,
                        std::span<const PixelRect> parts);
+  // Puts the parts into the window's picture at its own size; gives the parts that went in
+  // (all of the picture when its pixmap is new).
+  std::span<const PixelRect> PutEnlargedSource(Window window, OurWindow& ours,
+                                               const PixelView& picture,
+                                               std::span<const PixelRect> parts);
+  // Draws those parts enlarged into the window.
+  void ShowEnlarged(Window window, const OurWindow& ours, const PixelView& picture,
+                    std::span<const PixelRect> parts);
   // Paints the black bars beside an enlarged picture.
   void FillBars(Window window, const OurWindow& ours);
   // Turns one X event into the window layer's events, queued in order.
@@ -151,6 +162,8 @@ class X11Video : public VideoDriver {
   std::function<std::optional<PixelRect>()> live_screen_bounds_;
   // Set once the design screen is shown enlarged on a larger real screen.
   std::optional<ScreenScaling> scaling_;
+  // The whole picture as one part, for a window's new pixmap.
+  PixelRect whole_picture_;
 };
 
 }  // namespace vonkel::platform

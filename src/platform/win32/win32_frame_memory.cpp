@@ -5,11 +5,11 @@
 namespace vonkel::platform {
 
 // Large pages on Windows need a privilege a child's account does not have: the heap it is.
-void* AllocateFrameMemory(std::size_t bytes) {
+void* AllocateSystemFrameMemory(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void FreeFrameMemory(void* memory, std::size_t) {
+void FreeSystemFrameMemory(void* memory, std::size_t) {
   ::operator delete(memory);
 }
 

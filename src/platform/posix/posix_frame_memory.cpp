@@ -18,7 +18,7 @@ std::size_t WholeLargePages(std::size_t bytes) {
 
 }  // namespace
 
-void* AllocateFrameMemory(std::size_t bytes) {
+void* AllocateSystemFrameMemory(std::size_t bytes) {
   if (bytes < kSmallestFrame) return ::operator new(bytes);
   const std::size_t size = WholeLargePages(bytes);
   // One large page extra, so that a boundary of one lies inside; the rest is given back.
@@ -35,7 +35,7 @@ void* AllocateFrameMemory(std::size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void FreeFrameMemory(void* memory, std::size_t bytes) {
+void FreeSystemFrameMemory(void* memory, std::size_t bytes) {
   if (memory == nullptr) return;
   if (bytes < kSmallestFrame) {
     ::operator delete(memory);
