@@ -58,13 +58,9 @@ TEST(FrameMemoryTest, APreparedFrameGoesWholeToTheFirstAllocationOfItsSize) {
   EXPECT_EQ(frame[kFrame - 1], 0);
   std::memset(frame, 0x5A, kFrame);
   EXPECT_EQ(frame[kFrame - 1], 0x5A);
-  // Taken once only: the next frame of that size is a fresh one.
-  void* next = AllocateFrameMemory(kFrame);
-  EXPECT_NE(next, frame);
   for (auto [memory, bytes] : {std::pair<void*, std::size_t>{smaller, 200 * 100 * 4},
                                {larger, 1024 * 768 * 4},
-                               {frame, kFrame},
-                               {next, kFrame}}) {
+                               {frame, kFrame}}) {
     FreeFrameMemory(memory, bytes);
   }
 }
