@@ -246,6 +246,45 @@ TEST_F(SixteenBitVideoTest, SixteenBitScreenShowsThePictureInItsNearestColours) 
   }
 }
 
+TEST_F(ManagedVideoTest, FirstPictureGivenWhileTheWindowManagerMapsTheWindowReachesTheScreen) {
+  constexpr int kWidth = 120, kHeight = 90;
+  const WindowId window = video_->CreateWindow("First picture", {0, 0, kWidth, kHeight});
+  video_->Show(window, true);
+  // At once, as the menu paints its first screen: the window manager has not mapped it yet.
+  std::vector<std::uint32_t> first = Pattern(kWidth, kHeight, 7);
+  const PixelRect whole{0, 0, kWidth, kHeight};
+  video_->Present(window, {kWidth, kHeight, first.data()}, {&whole, 1});
+  ASSERT_TRUE(Viewable(window));
+  for (const auto& [x, y] : {std::pair{0, 0}, {119, 0}, {0, 89}, {119, 89}, {61, 45}}) {
+    EXPECT_EQ(ScreenPixel(x, y), first[static_cast<size_t>(y * kWidth + x)] & 0xFFFFFF)
+        << x << "," << y;
+  }
+  // Later pictures go straight to the window, only the parts named.
+  std::vector<std::uint32_t> second = Pattern(kWidth, kHeight, 8);
+  const PixelRect part{30, 20, 10, 10};
+  video_->Present(window, {kWidth, kHeight, second.data()}, {&part, 1});
+  EXPECT_EQ(ScreenPixel(35, 25), second[25 * kWidth + 35] & 0xFFFFFF);
+  EXPECT_EQ(ScreenPixel(45, 25), first[25 * kWidth + 45] & 0xFFFFFF);
+}
+
+TEST_F(ManagedVideoTest, OnlyTheNamedPartsOfAFirstPictureAreDrawn) {
+  constexpr int kWidth = 60, kHeight = 40;
+  const WindowId window = video_->CreateWindow("First parts", {0, 0, kWidth, kHeight});
+  std::vector<std::uint32_t> whole_picture(kWidth * kHeight, 0xFF204060);
+  video_->Show(window, true);
+  const PixelRect whole{0, 0, kWidth, kHeight};
+  video_->Present(window, {kWidth, kHeight, whole_picture.data()}, {&whole, 1});
+  video_->Show(window, false);
+  // Shown again: the first picture after the map names one part.
+  video_->Show(window, true);
+  std::vector<std::uint32_t> next(kWidth * kHeight, 0xFFC08020);
+  const PixelRect part{0, 0, 20, 10};
+  video_->Present(window, {kWidth, kHeight, next.data()}, {&part, 1});
+  ASSERT_TRUE(Viewable(window));
+  EXPECT_EQ(ScreenPixel(5, 5), 0xC08020u);
+  EXPECT_NE(ScreenPixel(30, 30), 0xC08020u);
+}
+
 TEST_F(ManagedVideoTest, WindowSaysItsTitleProcessAndThatItWantsNoFrame) {
   const WindowId window = ShownWindow("Vonkel \xC3\xAA", {40, 30, 200, 100});
   ASSERT_TRUE(XSession::WaitUntil([&] {
