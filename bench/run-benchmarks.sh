@@ -165,7 +165,7 @@ echo
 row "measure" "before" "after" "xlogo" "before/x" "after/x" "goal"
 row "first painted frame, median of $starts (ms)" "${frame[before]}" "${frame[after]}" \
   "$xlogo_frame" "$(ratio "${frame[before]}" "$xlogo_frame")" \
-  "$(ratio "${frame[after]}" "$xlogo_frame")" "<= 2x xlogo"
+  "$(ratio "${frame[after]}" "$xlogo_frame")" "<= 1.3x xlogo"
 row "door opens after start (ms; ideal 3700)" "${door[before]}" "${door[after]}" "-" "-" "-" ""
 row "VmRSS at the door, music on (kB) [1]" "${rss_music[before]}" "${rss_music[after]}" \
   "$xlogo_rss" "$(ratio "${rss_music[before]}" "$xlogo_rss")" \
