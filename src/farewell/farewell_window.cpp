@@ -21,7 +21,7 @@ char AsciiUpper(char c) {
 
 FarewellWindow::FarewellWindow(ui::Application& app, std::string package_folder, char language)
     : ui::Form(app, "farewell_window"),
-      close_delay(app),
+      close_delay_(app),
       package_folder_(std::move(package_folder)),
       language_(language) {
   SetCaption("advertform");
@@ -29,34 +29,34 @@ FarewellWindow::FarewellWindow(ui::Application& app, std::string package_folder,
   SetBounds(kDesignBounds);
   centre_on_first_show = true;
   BuildControls();
-  close_delay.SetInterval(kCloseDelayMs);
-  close_delay.SetEnabled(false);
-  close_delay.on_timer = [this] { CloseDelayElapsed(); };
+  close_delay_.SetInterval(kCloseDelayMs);
+  close_delay_.SetEnabled(false);
+  close_delay_.on_timer = [this] { CloseDelayElapsed(); };
 }
 
 void FarewellWindow::BuildControls() {
-  background = ui::Make<ui::Picture>(this, "background");
-  background->SetBounds({0, 0, 800, 600});
-  background->autosize = true;
+  background_ = ui::Make<ui::Picture>(this, "background");
+  background_->SetBounds({0, 0, 800, 600});
+  background_->autosize = true;
 
-  exit_button_frame = ui::Make<ui::Picture>(this, "exit_button_frame");
-  exit_button_frame->SetBounds({723, 534, 77, 68});
-  exit_button_frame->autosize = true;
-  exit_button_frame->SetPicture(ui::Artwork("farewell_frame"));
+  exit_button_frame_ = ui::Make<ui::Picture>(this, "exit_button_frame");
+  exit_button_frame_->SetBounds({723, 534, 77, 68});
+  exit_button_frame_->autosize = true;
+  exit_button_frame_->SetPicture(ui::Artwork("farewell_frame"));
 
-  exit_button = ui::Make<ui::ImageButton>(this, "exit_button");
-  exit_button->SetBounds({738, 546, 49, 49});
-  exit_button->autosize = true;
-  exit_button->cursor = platform::CursorShape::kHand;
-  exit_button->hint = "Gaan Terug";
-  exit_button->SetPicFrom(ui::Artwork("farewell_exit_normal"));
-  exit_button->SetPicTo(ui::Artwork("farewell_exit_hover"));
-  exit_button->SetPicDown(ui::Artwork("farewell_exit_down"));
-  exit_button->on_click = [this] { ExitButtonClicked(); };
+  exit_button_ = ui::Make<ui::ImageButton>(this, "exit_button");
+  exit_button_->SetBounds({738, 546, 49, 49});
+  exit_button_->autosize = true;
+  exit_button_->cursor = platform::CursorShape::kHand;
+  exit_button_->hint = "Gaan Terug";
+  exit_button_->SetNormalPicture(ui::Artwork("farewell_exit_normal"));
+  exit_button_->SetHoverPicture(ui::Artwork("farewell_exit_hover"));
+  exit_button_->SetPressedPicture(ui::Artwork("farewell_exit_down"));
+  exit_button_->on_click = [this] { Close(); };
 
-  advert_view = ui::Make<ui::ImageView>(this, "advert_view");
-  advert_view->SetBounds({77, 64, 642, 475});
-  advert_view->color = ui::kWhite;
+  advert_view_ = ui::Make<ui::ImageView>(this, "advert_view");
+  advert_view_->SetBounds({77, 64, 642, 475});
+  advert_view_->color = ui::kWhite;
 }
 
 // A picture that exists but cannot be decoded throws std::runtime_error naming the file, out of
@@ -67,26 +67,26 @@ void FarewellWindow::LoadFarewellPictures() {
   const std::string background_file = package_folder_ + "addback_" + language_ + ".jpg";
   const std::optional<std::string> advert = platform::FindPackageFile(advert_file);
   if (!advert) {
-    close_delay.SetEnabled(true);
+    close_delay_.SetEnabled(true);
     return;
   }
   if (const std::optional<std::string> background_found =
           platform::FindPackageFile(background_file)) {
-    background->SetPicture(ui::LoadImageFile(*background_found));
-    exit_button->hint = AsciiUpper(language_) == 'A' ? "Gaan uit" : "Exit";
+    background_->SetPicture(ui::LoadImageFile(*background_found));
+    exit_button_->hint = AsciiUpper(language_) == 'A' ? "Gaan uit" : "Exit";
   } else {
-    close_delay.SetEnabled(true);
+    close_delay_.SetEnabled(true);
   }
-  advert_view->SetBitmap(ui::LoadImageFile(*advert));
-  advert_view->Scroll(0, kOpenTowardsTop);
+  advert_view_->SetBitmap(ui::LoadImageFile(*advert));
+  advert_view_->Scroll(0, kOpenTowardsTop);
 }
 
-void FarewellWindow::ExitButtonClicked() {
-  Close();
+FarewellWindow::View FarewellWindow::view() const {
+  return {background_, exit_button_frame_, exit_button_, advert_view_, close_delay_.enabled()};
 }
 
 void FarewellWindow::CloseDelayElapsed() {
-  close_delay.SetEnabled(false);
+  close_delay_.SetEnabled(false);
   Close();
 }
 

@@ -20,20 +20,29 @@ class FarewellWindow : public ui::Form {
   // Loads the background and the advert picture and sets the exit hint; a missing picture
   // makes the window close itself shortly after it is shown.
   void LoadFarewellPictures();
-  void ExitButtonClicked();
-  void CloseDelayElapsed();
 
-  // Controls, back to front.
-  ui::Picture* background = nullptr;
-  ui::Picture* exit_button_frame = nullptr;
-  ui::ImageButton* exit_button = nullptr;
-  ui::ImageView* advert_view = nullptr;
-
-  ui::Timer close_delay;
+  // A read-only look at the controls, for tests.
+  struct View {
+    const ui::Picture* background;
+    const ui::Picture* exit_button_frame;
+    const ui::ImageButton* exit_button;
+    const ui::ImageView* advert_view;
+    // The window is to close itself shortly after it is shown (a picture is missing).
+    bool closing_by_itself;
+  };
+  View view() const;
 
  private:
   void BuildControls();
+  void CloseDelayElapsed();
 
+  // Controls, back to front.
+  ui::Picture* background_ = nullptr;
+  ui::Picture* exit_button_frame_ = nullptr;
+  ui::ImageButton* exit_button_ = nullptr;
+  ui::ImageView* advert_view_ = nullptr;
+
+  ui::Timer close_delay_;
   std::string package_folder_;
   char language_;
 };

@@ -61,26 +61,26 @@ ui::FadingButton* MakeHandButton(ui::Panel* frame, const char* name, int left,
 
 }  // namespace
 
-NameEntryWindow::NameEntryWindow(ui::Application& app, MenuLink menu,
+NameEntryWindow::NameEntryWindow(ui::Application& app, NameEntrySetup setup,
                                  platform::WaveOutput& wave_output, platform::Desktop& desktop)
     : ui::Form(app, "name_entry_window"),
-      blink_timer(app),
-      welcome_delay(app),
-      prompt_delay(app),
-      prompt_player(wave_output),
-      menu_(std::move(menu)),
+      blink_timer_(app),
+      welcome_delay_(app),
+      prompt_delay_(app),
+      prompt_player_(wave_output),
+      setup_(std::move(setup)),
       desktop_(desktop) {
   SetCaption(app.title);
   SetFormBounds(kWindowBounds);
   double_buffered = true;
   BuildControls();
 
-  blink_timer.SetInterval(kBlinkIntervalMs);
-  blink_timer.on_timer = [this] { BlinkNextCell(); };
-  welcome_delay.SetInterval(kWelcomeDelayMs);
-  welcome_delay.on_timer = [this] { WelcomeDelayElapsed(); };
-  prompt_delay.SetInterval(kPromptDelayMs);
-  prompt_delay.on_timer = [this] { PromptDelayElapsed(); };
+  blink_timer_.SetInterval(kBlinkIntervalMs);
+  blink_timer_.on_timer = [this] { UpdateBlinkCell(); };
+  welcome_delay_.SetInterval(kWelcomeDelayMs);
+  welcome_delay_.on_timer = [this] { WelcomeDelayElapsed(); };
+  prompt_delay_.SetInterval(kPromptDelayMs);
+  prompt_delay_.on_timer = [this] { PromptDelayElapsed(); };
 
   on_activate = [this] { Shown(); };
   on_key_press = [this](int code) { CharacterTyped(code); };
@@ -90,48 +90,66 @@ NameEntryWindow::NameEntryWindow(ui::Application& app, MenuLink menu,
     if (key == platform::kKeyDelete && modifiers == 0) DeleteKeyPressed();
   };
 
-  blink_timer.Start();
+  blink_timer_.Start();
 }
 
 NameEntryWindow::~NameEntryWindow() = default;
 
 void NameEntryWindow::BuildControls() {
-  backdrop = ui::Make<ui::Picture>(this, "backdrop");
-  backdrop->SetBounds(kWindowBounds);
-  backdrop->SetPicture(ui::Artwork("edit_backdrop"));
+  backdrop_ = ui::Make<ui::Picture>(this, "backdrop");
+  backdrop_->SetBounds(kWindowBounds);
+  backdrop_->SetPicture(ui::Artwork("edit_backdrop"));
 
-  afrikaans_picture = ui::Make<ui::Picture>(this, "afrikaans_picture");
-  afrikaans_picture->SetBounds(kLanguagePictureBounds);
-  afrikaans_picture->SetPicture(ui::Artwork("edit_afr"));
-  english_picture = ui::Make<ui::Picture>(this, "english_picture");
-  english_picture->SetBounds(kLanguagePictureBounds);
-  english_picture->SetPicture(ui::Artwork("edit_eng"));
+  afrikaans_picture_ = ui::Make<ui::Picture>(this, "afrikaans_picture");
+  afrikaans_picture_->SetBounds(kLanguagePictureBounds);
+  afrikaans_picture_->SetPicture(ui::Artwork("edit_afr"));
+  english_picture_ = ui::Make<ui::Picture>(this, "english_picture");
+  english_picture_->SetBounds(kLanguagePictureBounds);
+  english_picture_->SetPicture(ui::Artwork("edit_eng"));
 
   for (int n = 1; n <= kCellCount; ++n) {
     auto* cell = ui::Make<ui::LetterCell>(this, "letter_cell" + std::to_string(n));
     cell->tag = n;
     cell->SetBounds({kFirstCellLeft + kCellStep * (n - 1), kCellTop, kCellWidth, kCellHeight});
     cell->SetFill(ui::kWhite);
-    cells[n - 1] = cell;
+    cells_[n - 1] = cell;
   }
 
-  left_hand_frame = MakeHandFrame(this, "left_hand_frame", 477);
-  left_hand_button =
-      MakeHandButton(left_hand_frame, "left_hand_button", 6, "edit_hand_l_1", "edit_hand_l_2");
-  left_hand_button->on_click = [this] { LeftHandButtonClicked(); };
-  right_hand_frame = MakeHandFrame(this, "right_hand_frame", 544);
-  right_hand_button =
-      MakeHandButton(right_hand_frame, "right_hand_button", 5, "edit_hand_r_1", "edit_hand_r_2");
-  right_hand_button->on_click = [this] { RightHandButtonClicked(); };
+  left_hand_frame_ = MakeHandFrame(this, "left_hand_frame", 477);
+  left_hand_button_ =
+      MakeHandButton(left_hand_frame_, "left_hand_button", 6, "edit_hand_l_1", "edit_hand_l_2");
+  left_hand_button_->on_click = [this] { AcceptName(/*left_hand=*/true); };
+  right_hand_frame_ = MakeHandFrame(this, "right_hand_frame", 544);
+  right_hand_button_ =
+      MakeHandButton(right_hand_frame_, "right_hand_button", 5, "edit_hand_r_1", "edit_hand_r_2");
+  right_hand_button_->on_click = [this] { AcceptName(/*left_hand=*/false); };
+}
+
+NameEntryWindow::View NameEntryWindow::view() const {
+  std::array<const ui::LetterCell*, kCellCount> cells{};
+  for (int n = 0; n < kCellCount; ++n) cells[n] = cells_[n];
+  return {backdrop_,
+          afrikaans_picture_,
+          english_picture_,
+          cells,
+          left_hand_frame_,
+          left_hand_button_,
+          right_hand_frame_,
+          right_hand_button_,
+          blink_timer_,
+          welcome_delay_,
+          prompt_delay_,
+          entered_name_,
+          first_letter_prompt_done_};
 }
 
 void NameEntryWindow::Shown() {
-  const bool english = menu_.language == 'E';
-  english_picture->SetVisible(english);
-  afrikaans_picture->SetVisible(!english);
-  welcome_delay.Start();
+  const bool english = setup_.language == 'E';
+  english_picture_->SetVisible(english);
+  afrikaans_picture_->SetVisible(!english);
+  welcome_delay_.Start();
   // After going back in the menu the name of the last visit comes back, ready to accept.
-  entered_name = menu_.learner_name;
+  entered_name_ = setup_.last_name;
   ShowName();
 }
 
@@ -141,64 +159,52 @@ void NameEntryWindow::CharacterTyped(int key) {
   if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
 
   if (code == kCodeBackspace) {
-    if (!entered_name.empty()) entered_name.pop_back();
+    if (!entered_name_.empty()) entered_name_.pop_back();
   } else if (code == kCodeEnter) {
-    RightHandButtonClicked();
+    AcceptName(/*left_hand=*/false);
     // The window is closing with the name accepted: nothing more is shown or played.
     if (accepted_) return;
   } else if (code >= kFirstNameCode && code <= kLastNameCode) {
-    entered_name += static_cast<char>(code);
+    entered_name_ += static_cast<char>(code);
   }
 
   ShowName();
   UpdateBlinkCell();
 
-  if (entered_name.size() == 1 && !first_letter_prompt_done) {
-    first_letter_prompt_done = true;
+  if (entered_name_.size() == 1 && !first_letter_prompt_done_) {
+    first_letter_prompt_done_ = true;
     PlayPrompt("in2.wav");
   }
 }
 
-void NameEntryWindow::BlinkNextCell() {
-  UpdateBlinkCell();
-}
-
 void NameEntryWindow::WelcomeDelayElapsed() {
-  welcome_delay.Stop();
+  welcome_delay_.Stop();
   // The first-letter prompt may follow this welcome once more.
-  first_letter_prompt_done = false;
+  first_letter_prompt_done_ = false;
   PlayPrompt("m1.wav");
 }
 
 void NameEntryWindow::PromptDelayElapsed() {
-  prompt_delay.Stop();
-  prompt_player.Play();
+  prompt_delay_.Stop();
+  prompt_player_.Play();
 }
 
 void NameEntryWindow::DeleteKeyPressed() {
-  entered_name.clear();
+  entered_name_.clear();
   ShowName();
   UpdateBlinkCell();
 }
 
-void NameEntryWindow::LeftHandButtonClicked() {
-  AcceptName(/*left_hand=*/true);
-}
-
-void NameEntryWindow::RightHandButtonClicked() {
-  AcceptName(/*left_hand=*/false);
-}
-
 void NameEntryWindow::AcceptName(bool left_hand) {
-  if (entered_name.empty()) return;
+  if (entered_name_.empty()) return;
   // The cells keep their colours while the question is open and the window closes.
-  blink_timer.Stop();
+  blink_timer_.Stop();
   desktop_.RestoreMouseButtons();
   if (left_hand) {
     ui::MessageRequest question;
     question.kind = ui::MessageKind::kConfirmation;
     question.caption = "Confirm";
-    question.text = menu_.language == 'A' ? kSwapQuestionAfrikaans : kSwapQuestionEnglish;
+    question.text = setup_.language == 'A' ? kSwapQuestionAfrikaans : kSwapQuestionEnglish;
     question.buttons = ui::MessageButtons::kYesNo;
     question.button_captions = {"&Yes", "&No"};
     if (app().ShowMessage(question) == ui::MessageResult::kYes) {
@@ -206,30 +212,30 @@ void NameEntryWindow::AcceptName(bool left_hand) {
     }
   }
 
-  entered_name = platform::AsciiLower(entered_name);
-  menu_.learner_name = entered_name;
+  entered_name_ = platform::AsciiLower(entered_name_);
+  if (on_name_accepted) on_name_accepted(entered_name_);
   // Off this thread and waited for briefly: a register that stalls, or cannot be written,
   // does not keep the child from going on; the keeper holds the name until it is written.
-  RegisterKeeper::Shared().Register(entered_name, RegisterKeeper::kNameScreenWait);
+  RegisterKeeper::Shared().Register(entered_name_, RegisterKeeper::kNameScreenWait);
   accepted_ = true;
   Close();
 }
 
 void NameEntryWindow::ShowName() {
-  if (entered_name.size() > kCellCount) entered_name.resize(kCellCount);
+  if (entered_name_.size() > kCellCount) entered_name_.resize(kCellCount);
   for (int n = 1; n <= kCellCount; ++n) {
     std::string caption;
-    if (n <= static_cast<int>(entered_name.size())) {
-      const char letter = entered_name[n - 1];
+    if (n <= static_cast<int>(entered_name_.size())) {
+      const char letter = entered_name_[n - 1];
       caption = n == 1 ? AsciiUpper(letter) : letter;
     }
-    cells[n - 1]->SetCaption(caption);
+    cells_[n - 1]->SetCaption(caption);
   }
 }
 
 void NameEntryWindow::UpdateBlinkCell() {
-  const int next_free = static_cast<int>(entered_name.size()) + 1;
-  for (ui::LetterCell* cell : cells) {
+  const int next_free = static_cast<int>(entered_name_.size()) + 1;
+  for (ui::LetterCell* cell : cells_) {
     if (cell->tag == next_free) {
       cell->SetFill(cell->fill() == ui::kWhite ? ui::kRed : ui::kWhite);
     } else {
@@ -239,7 +245,7 @@ void NameEntryWindow::UpdateBlinkCell() {
 }
 
 void NameEntryWindow::PlayPrompt(const char* file_name) {
-  audio::PlayCue(prompt_player, menu_.voice_folder + file_name, &prompt_delay);
+  audio::PlayCue(prompt_player_, setup_.voice_folder + file_name, &prompt_delay_);
 }
 
 }  // namespace vonkel::learner

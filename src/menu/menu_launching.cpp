@@ -1,8 +1,11 @@
 // Starting the activity programs, the report program and the volume control.
 
+#include "menu/menu_launching.h"
+
+#include <utility>
+
 #include "app/command_line.h"
 #include "app/volume_control.h"
-#include "menu/menu_window.h"
 #include "platform/package_path.h"
 #include "ui/application.h"
 
@@ -24,89 +27,79 @@ constexpr Activity kActivities[7] = {
     {"lees\\lees.exe", "reading\\reading.exe"},
 };
 constexpr const char* kReportProgram = "report\\report.exe";
+constexpr int kLaunchDelayMs = 500;
 }  // namespace
 
-void MenuWindow::TileClicked(int tile) {
-  pending_activity_ = language_ == 'A' ? kActivities[tile].afrikaans : kActivities[tile].english;
-  // A second click within the delay does not restart it: the last tile clicked wins.
+ChildPrograms::ChildPrograms(ui::Application& app, app::Services& services, const VisitState& visit,
+                             const app::Folders& folders, ChildProgramEvents events)
+    : app_(app),
+      services_(services),
+      visit_(visit),
+      folders_(folders),
+      events_(std::move(events)),
+      launch_delay_(app),
+      child_starter_(app, services.launcher),
+      volume_control_starter_(app, services.launcher) {
+  launch_delay_.SetInterval(kLaunchDelayMs);
+  launch_delay_.on_timer = [this] { LaunchDelayElapsed(); };
+  child_starter_.OnAfterStart = [this] { events_.child_started(); };
+  child_starter_.OnFinished = [this] { events_.child_ended(); };
+  child_starter_.OnError = [this](const std::string&) { events_.child_ended(); };
+  volume_control_starter_.OnFinished = [this] { events_.volume_control_ended(); };
+  // A volume control that cannot be started gives the menu back at once.
+  volume_control_starter_.OnError = [this](const std::string&) { events_.volume_control_ended(); };
+}
+
+void ChildPrograms::StartActivityOfTile(int tile) {
+  pending_activity_ =
+      visit_.language == 'A' ? kActivities[tile].afrikaans : kActivities[tile].english;
   launch_delay_.Start();
 }
 
-void MenuWindow::LaunchDelayElapsed() {
+void ChildPrograms::LaunchDelayElapsed() {
   launch_delay_.Stop();
   LaunchActivity(pending_activity_);
 }
 
-void MenuWindow::LaunchActivity(const std::string& relative_path) {
-  if (child_running_) return;
-  PauseMusicForChild();
+void ChildPrograms::LaunchActivity(const std::string& relative_path) {
+  if (visit_.child_running) return;
+  events_.activity_starting();
   child_starter_.Command = folders_.appfolder + platform::NativeName(relative_path);
-  child_starter_.Parameters = app::ActivityCommandLine(folders_.appfolder, learner_name_);
+  child_starter_.Parameters = app::ActivityCommandLine(folders_.appfolder, visit_.learner_name);
   child_starter_.StartProgram();
 }
 
-// Both report buttons, on the door screen and on the activity screen.
-void MenuWindow::ReportButtonClicked() {
-  if (child_running_) return;
-  // Loaded without looking first: a missing cue ends the click with the file-open error.
-  cue_player_.LoadFromFile(platform::ResolveCase(folders_.fxfolder + "report.wav"));
-  cue_player_.Play();
-  if (music_) music_->set_musicresume(true);
+void ChildPrograms::StartReport() {
+  if (visit_.child_running) return;
   child_starter_.Command = folders_.appfolder + platform::NativeName(kReportProgram);
-  child_starter_.Parameters = app::ReportCommandLine(folders_.appfolder, learner_name_, language_);
+  child_starter_.Parameters =
+      app::ReportCommandLine(folders_.appfolder, visit_.learner_name, visit_.language);
   child_starter_.StartProgram();
 }
 
-void MenuWindow::ChildStarted() {
-  child_running_ = true;
-  Minimize();
-}
-
-void MenuWindow::RestoreAndRepaint() {
-  Restore();
-  InvalidateAll();
-  PaintDirty();
-}
-
-void MenuWindow::ChildEnded() {
-  child_running_ = false;
-  RestoreAndRepaint();
-  ResumeMusicAfterChild();
-}
-
-void MenuWindow::ChildFailedToStart() {
-  ChildEnded();
-}
-
-void MenuWindow::VolumeButtonClicked() {
+void ChildPrograms::StartVolumeControl() {
   const auto found = app::FindVolumeControl(
       platform::WithTrailingSeparator(services_.operating_system_folder),
       platform::WithTrailingSeparator(services_.system_folder),
       [](const std::string& path) { return platform::FindPackageFile(path).has_value(); },
       services_.volume_control_file_name);
   ui::MessageRequest message;
-  message.caption = app().title;
+  message.caption = app_.title;
   if (!found) {
     message.kind = ui::MessageKind::kWarning;
     message.text = "Volume control utility not found!";
-    app().ShowMessage(message);
+    app_.ShowMessage(message);
     return;
   }
-  if (volume_control_running_) {
+  if (visit_.volume_control_running) {
     message.kind = ui::MessageKind::kInformation;
     message.text = "Volume control allready loaded!";
-    app().ShowMessage(message);
+    app_.ShowMessage(message);
     return;
   }
-  Minimize();
-  volume_control_running_ = true;
+  events_.volume_control_starting();
   volume_control_starter_.Command = *found;
   volume_control_starter_.StartProgram();
-}
-
-void MenuWindow::VolumeControlEnded() {
-  volume_control_running_ = false;
-  RestoreAndRepaint();
 }
 
 }  // namespace vonkel::menu

@@ -1,56 +1,75 @@
-// The music operations of the menu window and what the music needs of it.
+#include "menu/menu_music.h"
 
-#include "menu/menu_window.h"
+#include <utility>
+
 #include "ui/application.h"
 
 namespace vonkel::menu {
 
-void MenuWindow::StartFirstTrack() {
+MenuMusic::MenuMusic(ui::Application& app, app::Services& services, const app::Settings& settings,
+                     std::function<void()> close_menu)
+    : app_(app), services_(services), settings_(settings), close_menu_(std::move(close_menu)) {
+  services_.music.on_notify = [this] {
+    if (music_) music_->musicNotify();
+  };
+}
+
+MenuMusic::~MenuMusic() {
+  // Destroying the player closes its file, which ends the music.
+  services_.music.on_notify = nullptr;
+  services_.music.Close();
+}
+
+void MenuMusic::StartFirstTrack(const std::string& music_folder) {
   // With the music turned off no track is ever opened, so nothing is paused or resumed either.
   if (!settings_.music) return;
   if (!music_) {
     services_.music.SetVolume(settings_.music_volume);
     audio::MusicHost& host = *this;
-    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, folders_.musicfolder, host,
+    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, music_folder, host,
                                                       services_.random);
   }
   music_->StartFirstTrack();
 }
 
-bool MenuWindow::music_resumes_after_child() const {
-  return music_ != nullptr && music_->musicresume();
-}
-
-void MenuWindow::PauseMusicForChild() {
+void MenuMusic::PauseForChild() {
   if (music_) music_->PauseMusicForChild();
 }
 
-void MenuWindow::ResumeMusicAfterChild() {
+void MenuMusic::HoldForReport() {
+  if (music_) music_->set_musicresume(true);
+}
+
+void MenuMusic::ResumeAfterChild() {
   if (music_) music_->ResumeMusicAfterChild();
 }
 
-bool MenuWindow::AskConfirmation(const std::string& text) {
+bool MenuMusic::held() const {
+  return music_ != nullptr && music_->musicresume();
+}
+
+bool MenuMusic::AskConfirmation(const std::string& text) {
   ui::MessageRequest request;
   request.kind = ui::MessageKind::kConfirmation;
-  request.caption = app().title;
+  request.caption = app_.title;
   request.text = text;
   request.buttons = ui::MessageButtons::kYesNo;
   // The music's question deletes the package's files on Yes: a child's stray Enter keeps them.
   request.default_button = 1;
-  return app().ShowMessage(request) == ui::MessageResult::kYes;
+  return app_.ShowMessage(request) == ui::MessageResult::kYes;
 }
 
-void MenuWindow::ShowInformation(const std::string& text) {
+void MenuMusic::ShowInformation(const std::string& text) {
   ui::MessageRequest request;
   request.kind = ui::MessageKind::kInformation;
-  request.caption = app().title;
+  request.caption = app_.title;
   request.text = text;
-  app().ShowMessage(request);
+  app_.ShowMessage(request);
 }
 
-void MenuWindow::RequestClose() {
+void MenuMusic::RequestClose() {
   // The close takes effect once the activation handler has finished its last step.
-  app().Post([this] { Close(); });
+  app_.Post([this] { close_menu_(); });
 }
 
 }  // namespace vonkel::menu

@@ -1,4 +1,5 @@
-// The screens of the menu window and the moves between them.
+// The moves between the menu's screens: the door, the language choice with the name screen,
+// back, and the exit with the farewell.
 
 #include <exception>
 #include <memory>
@@ -11,53 +12,11 @@
 
 namespace vonkel::menu {
 
-namespace {
-// The intro figure walks left 20 pixels a tick until its left edge is at -80 or beyond.
-constexpr int kWalkStep = 20;
-constexpr int kWalkEnd = -80;
-}  // namespace
-
-void MenuWindow::StartWalking() {
-  intro_delay_.Stop();
-  background_->Show();
-  walking_figure_->Show();
-  walk_timer_.Start();
-}
-
-void MenuWindow::WalkStep() {
-  if (walking_figure_->bounds().left > kWalkEnd) {
-    walking_figure_->SetLeft(walking_figure_->bounds().left - kWalkStep);
-    return;
-  }
-  walk_timer_.Stop();
-  walking_figure_->Hide();
-  PlayCue(folders_.fxfolder + "door.wav");
-  door_delay_.Start();
-}
-
-void MenuWindow::OpenDoor() {
-  door_delay_.Stop();
-  background_->CopyPictureFrom(*open_door_picture_);
-  ShowDoorButtons();
-  ShowVolumeButton();
+void MenuWindow::DoorOpened() {
+  screens_.Show(DoorScreen(FixedLanguage()));
   // A language fixed by the configuration is chosen as soon as the door has opened.
-  if (FixedLanguage() == 'A') {
-    app().Post([this] { RightArrowClicked(); });
-  } else if (FixedLanguage() == 'E') {
-    app().Post([this] { LeftArrowClicked(); });
-  }
-}
-
-void MenuWindow::ShowDoorButtons() {
-  sign_panel_->Show();
-  exit_panel_->Show();
-  if (settings_.report_button) door_report_panel_->Show();
-  // With a fixed language the sign shows its arrow lit, and the other arrow cannot be chosen.
   if (const char fixed = FixedLanguage(); fixed != 0) {
-    right_arrow_glow_->SetVisible(fixed == 'A');
-    left_arrow_glow_->SetVisible(fixed == 'E');
-    right_arrow_->SetVisible(fixed == 'A');
-    left_arrow_->SetVisible(fixed == 'E');
+    app().Post([this, fixed] { ChooseLanguage(fixed); });
   }
 }
 
@@ -73,86 +32,44 @@ char MenuWindow::FixedLanguage() const {
   return 0;
 }
 
-void MenuWindow::ShowVolumeButton() {
-  volume_button_->Show();
-}
-
-void MenuWindow::PointerOverRightArrow() {
+void MenuWindow::LightArrow(ui::Picture* glow) {
+  // With a fixed language its arrow stays lit, as the door screen showed it.
   if (FixedLanguage() != 0) return;
-  right_arrow_glow_->Show();
-  left_arrow_glow_->Hide();
+  controls_.right_arrow_glow->SetVisible(glow == controls_.right_arrow_glow);
+  controls_.left_arrow_glow->SetVisible(glow == controls_.left_arrow_glow);
 }
 
-void MenuWindow::PointerOverLeftArrow() {
-  if (FixedLanguage() != 0) return;
-  right_arrow_glow_->Hide();
-  left_arrow_glow_->Show();
-}
-
-void MenuWindow::PointerOverBackground() {
-  if (FixedLanguage() != 0) return;
-  right_arrow_glow_->Hide();
-  left_arrow_glow_->Hide();
-}
-
-void MenuWindow::RightArrowClicked() {
-  ChooseLanguage('A', "Sounds-afr\\", afrikaans_tiles_, english_tiles_);
-}
-
-void MenuWindow::LeftArrowClicked() {
-  ChooseLanguage('E', "Sounds-eng\\", english_tiles_, afrikaans_tiles_);
-}
-
-void MenuWindow::ChooseLanguage(char chosen, const char* voice, ui::Picture* shown,
-                                ui::Picture* hidden) {
-  volume_button_->Hide();
-  PlayCue(folders_.fxfolder + "language.wav");
-  folders_.voicefolder = folders_.appfolder + platform::NativeName(voice);
-  walk_timer_.Stop();
-  walking_figure_->Hide();
-  sign_panel_->Hide();
-  exit_panel_->Hide();
-  door_report_panel_->Hide();
-  background_->CopyPictureFrom(*wall_picture_);
-  shown->Show();
-  hidden->Hide();
-  back_button_panel_->Show();
-  if (settings_.report_button) activity_report_panel_->Show();
-  language_ = chosen;
+void MenuWindow::ChooseLanguage(char chosen) {
+  folders_.voicefolder =
+      folders_.appfolder + platform::NativeName(chosen == 'A' ? "Sounds-afr\\" : "Sounds-eng\\");
+  intro_.StopWalking();
+  visit_.language = chosen;
+  screens_.Show(NameEntryScreen(chosen));
   RunNameEntry();
-  tiles_panel_->Show();
+  screens_.Show(ActivitiesScreen(chosen));
 }
 
 void MenuWindow::RunNameEntry() {
-  learner::MenuLink link{language_, folders_.voicefolder, learner_name_};
-  auto window = std::make_unique<learner::NameEntryWindow>(app(), link, services_.wave_output,
-                                                           services_.desktop);
+  auto window = std::make_unique<learner::NameEntryWindow>(
+      app(), learner::NameEntrySetup{visit_.language, folders_.voicefolder, visit_.learner_name},
+      services_.wave_output, services_.desktop);
+  window->on_name_accepted = [this](const std::string& name) { visit_.learner_name = name; };
   window->SetFormBounds({0, 0, 800, 600});
   window->double_buffered = true;
   window->ShowModal();
 }
 
-void MenuWindow::PointerOverTile(int tile) {
-  // Exactly that tile's highlight shows, and it stays when the pointer leaves the tiles.
-  for (int t = 1; t <= 6; ++t) tile_highlight_[t]->SetVisible(t == tile);
-}
-
 void MenuWindow::BackButtonClicked() {
-  if (child_running_) return;
+  if (visit_.child_running) return;
   PlayCue(folders_.fxfolder + "exit.wav");
-  back_button_panel_->Hide();
-  activity_report_panel_->Hide();
-  tiles_panel_->Hide();
-  background_->CopyPictureFrom(*open_door_picture_);
-  ShowDoorButtons();
-  volume_button_->Show();
+  screens_.Show(DoorScreen(FixedLanguage()));
 }
 
 void MenuWindow::ExitButtonClicked() {
-  if (language_ == 'A') {
+  if (visit_.language == 'A') {
     PlayCue(folders_.appfolder + platform::NativeName("sounds-afr\\m2.wav"));
   } else {
-    language_ = 'E';
+    visit_.language = 'E';
     PlayCue(folders_.appfolder + platform::NativeName("sounds-eng\\m2.wav"));
   }
   Hide();
@@ -161,7 +78,8 @@ void MenuWindow::ExitButtonClicked() {
 }
 
 void MenuWindow::RunFarewell() {
-  auto window = std::make_unique<farewell::FarewellWindow>(app(), folders_.appfolder, language_);
+  auto window =
+      std::make_unique<farewell::FarewellWindow>(app(), folders_.appfolder, visit_.language);
   window->double_buffered = true;
   window->SetFormBounds({0, 0, 800, 600});
   try {
@@ -175,8 +93,36 @@ void MenuWindow::RunFarewell() {
   window->ShowModal();
 }
 
-void MenuWindow::Deactivated() {
-  walk_timer_.Stop();
+// Both report buttons, on the door screen and on the activity screen.
+void MenuWindow::ReportButtonClicked() {
+  if (visit_.child_running) return;
+  // Loaded without looking first: a missing cue ends the click with the file-open error.
+  cue_player_.LoadFromFile(platform::ResolveCase(folders_.fxfolder + "report.wav"));
+  cue_player_.Play();
+  music_.HoldForReport();
+  programs_.StartReport();
+}
+
+void MenuWindow::ChildStarted() {
+  visit_.child_running = true;
+  Minimize();
+}
+
+void MenuWindow::ChildEnded() {
+  visit_.child_running = false;
+  RestoreAndRepaint();
+  music_.ResumeAfterChild();
+}
+
+void MenuWindow::VolumeControlEnded() {
+  visit_.volume_control_running = false;
+  RestoreAndRepaint();
+}
+
+void MenuWindow::RestoreAndRepaint() {
+  Restore();
+  InvalidateAll();
+  PaintDirty();
 }
 
 }  // namespace vonkel::menu

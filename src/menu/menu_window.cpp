@@ -2,6 +2,7 @@
 
 #include "app/product.h"
 #include "audio/play_cue.h"
+#include "learner/documents_folder.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {
@@ -9,54 +10,40 @@ namespace vonkel::menu {
 namespace {
 // The size the window was designed at; start-up makes it 800 x 600.
 constexpr ui::Rect kDesignBounds{0, 0, 790, 564};
+constexpr int kCloseAfterWarningMs = 2200;
 }  // namespace
 
 MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app::Settings& settings)
     : ui::Form(app, "menu_window"),
       services_(services),
       settings_(settings),
-      close_delay_(app),
-      intro_delay_(app),
-      walk_timer_(app),
-      door_delay_(app),
-      launch_delay_(app),
-      display_modes_(services.display,
-                     [this](const std::string& text) {
-                       ui::MessageRequest warning;
-                       warning.kind = ui::MessageKind::kWarning;
-                       warning.caption = this->app().title;
-                       warning.text = text;
-                       this->app().ShowMessage(warning);
-                     }),
+      controls_(BuildMenuControls(*this)),
       cue_player_(services.wave_output),
-      child_starter_(app, services.launcher),
-      volume_control_starter_(app, services.launcher) {
+      close_delay_(app),
+      desktop_(app, services, settings_),
+      screens_(*this, settings_.report_button,
+               [this](const std::string& cue) { PlayCue(folders_.fxfolder + cue); }),
+      intro_(app, screens_, *controls_.walking_figure, [this] { DoorOpened(); }),
+      programs_(app, services, visit_, folders_,
+                {.activity_starting = [this] { music_.PauseForChild(); },
+                 .child_started = [this] { ChildStarted(); },
+                 .child_ended = [this] { ChildEnded(); },
+                 .volume_control_starting =
+                     [this] {
+                       Minimize();
+                       visit_.volume_control_running = true;
+                     },
+                 .volume_control_ended = [this] { VolumeControlEnded(); }}),
+      music_(app, services, settings_, [this] { Close(); }) {
   SetCaption(app::kApplicationTitle);
   color = ui::kBlack;
   SetBounds(kDesignBounds);
-  BuildControls();
+  AttachHandlers();
 
-  close_delay_.SetInterval(2200);
+  close_delay_.SetInterval(kCloseAfterWarningMs);
   close_delay_.on_timer = [this] { CloseAfterDisplayWarning(); };
-  intro_delay_.SetInterval(1000);
-  intro_delay_.on_timer = [this] { StartWalking(); };
-  walk_timer_.SetInterval(50);
-  walk_timer_.on_timer = [this] { WalkStep(); };
-  door_delay_.SetInterval(500);
-  door_delay_.on_timer = [this] { OpenDoor(); };
-  launch_delay_.SetInterval(500);
-  launch_delay_.on_timer = [this] { LaunchDelayElapsed(); };
-  child_starter_.OnAfterStart = [this] { ChildStarted(); };
-  child_starter_.OnFinished = [this] { ChildEnded(); };
-  child_starter_.OnError = [this](const std::string&) { ChildFailedToStart(); };
-  volume_control_starter_.OnFinished = [this] { VolumeControlEnded(); };
-  // A volume control that cannot be started gives the menu back at once.
-  volume_control_starter_.OnError = [this](const std::string&) { VolumeControlEnded(); };
   on_activate = [this] { Activated(); };
-  on_deactivate = [this] { Deactivated(); };
-  services_.music.on_notify = [this] {
-    if (music_) music_->musicNotify();
-  };
+  on_deactivate = [this] { intro_.StopWalking(); };
 
   if (settings_.teacher_exit_key) {
     teacher_exit_ = std::make_unique<app::TeacherExitWatch>(
@@ -64,33 +51,80 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app:
     app.on_key_event = [this](const platform::Event& event) { teacher_exit_->Observe(event); };
   }
 
-  // Ctrl+Alt+Z is held from the building of the window to its destruction.
-  services_.desktop.GrabHotKey();
   // The intro waits one second from the creation of the window.
-  intro_delay_.Start();
+  intro_.Start();
   this->app().Invoke([this] { StartUp(); });
 }
 
 MenuWindow::~MenuWindow() {
   if (teacher_exit_) app().on_key_event = nullptr;
-  app().Invoke([this] { ShutDown(); });
-  // Destroying the player closes its file, which ends the music.
-  services_.music.on_notify = nullptr;
-  services_.music.Close();
-  services_.desktop.ReleaseHotKey();
+  app().Invoke([this] { desktop_.GiveBack(); });
+}
+
+void MenuWindow::AttachHandlers() {
+  MenuControls& c = controls_;
+  c.background->on_mouse_move = [this](int, int) { LightArrow(nullptr); };
+  c.volume_button->on_click = [this] { programs_.StartVolumeControl(); };
+  for (int t = 1; t <= kTileCount; ++t) {
+    // Exactly that tile's highlight shows, and it stays when the pointer leaves the tiles.
+    c.tile_area[t]->on_mouse_move = [this, t](int, int) {
+      for (int other = 1; other <= kTileCount; ++other) {
+        controls_.tile_highlight[other]->SetVisible(other == t);
+      }
+    };
+    c.tile_area[t]->on_click = [this, t] { programs_.StartActivityOfTile(t); };
+    c.tile_area[t]->on_double_click = [this, t] { programs_.StartActivityOfTile(t); };
+  }
+  c.right_arrow->on_mouse_move = [this](int, int) { LightArrow(controls_.right_arrow_glow); };
+  c.right_arrow->on_click = [this] { ChooseLanguage('A'); };
+  c.right_arrow->on_double_click = [this] { ChooseLanguage('A'); };
+  c.left_arrow->on_mouse_move = [this](int, int) { LightArrow(controls_.left_arrow_glow); };
+  c.left_arrow->on_click = [this] { ChooseLanguage('E'); };
+  c.left_arrow->on_double_click = [this] { ChooseLanguage('E'); };
+  c.back_button->on_click = [this] { BackButtonClicked(); };
+  c.activity_report_button->on_click = [this] { ReportButtonClicked(); };
+  c.door_report_button->on_click = [this] { ReportButtonClicked(); };
+  c.exit_button->on_click = [this] { ExitButtonClicked(); };
 }
 
 MenuWindow::View MenuWindow::view() const {
   View view;
-  view.language = language_;
-  view.learner_name = learner_name_;
+  view.language = visit_.language;
+  view.learner_name = visit_.learner_name;
   view.voice_folder = folders_.voicefolder;
-  view.child_running = child_running_;
-  view.volume_control_running = volume_control_running_;
-  view.music_resumes_after_child = music_resumes_after_child();
-  view.figure_walking = walk_timer_.enabled();
-  view.door_opening = door_delay_.enabled();
+  view.child_running = visit_.child_running;
+  view.volume_control_running = visit_.volume_control_running;
+  view.music_resumes_after_child = music_.held();
+  view.figure_walking = intro_.walking();
+  view.door_opening = intro_.door_opening();
+  view.screen = screens_.shown();
   return view;
+}
+
+void MenuWindow::StartUp() {
+  visit_.volume_control_running = false;
+  learner::SetConfiguredDocumentsFolder(settings_.register_folder);
+  folders_.docfolder = learner::GetDocumentsFolder(services_.system);
+  app::SetPackageFolders(folders_, app::AppFolderFrom(services_.system));
+  if (!desktop_.TakeOver(folders_.settingsfolder)) {
+    close_delay_.Start();
+    return;
+  }
+  SetBounds({0, 0, 800, 600});
+  // Every window is composed off-screen before it is shown, panels included.
+  double_buffered = true;
+}
+
+void MenuWindow::Activated() {
+  visit_.child_running = false;
+  visit_.learner_name.clear();
+  music_.StartFirstTrack(folders_.musicfolder);
+  desktop_.RestoreMouseButtons();
+}
+
+void MenuWindow::CloseAfterDisplayWarning() {
+  close_delay_.Stop();
+  Close();
 }
 
 void MenuWindow::TeacherExitHeld() {

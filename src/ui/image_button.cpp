@@ -74,21 +74,21 @@ ImageButton::ImageButton(Control* parent, std::string name)
   on_mouse_up = [this] { SetDown(false); };
 }
 
-void ImageButton::SetPicFrom(ImagePtr picture) {
-  pic_from_ = std::move(picture);
-  if (autosize && pic_from_) {
-    SetBounds({bounds().left, bounds().top, pic_from_->width, pic_from_->height});
+void ImageButton::SetNormalPicture(ImagePtr picture) {
+  normal_picture_ = std::move(picture);
+  if (autosize && normal_picture_) {
+    SetBounds({bounds().left, bounds().top, normal_picture_->width, normal_picture_->height});
   }
   Invalidate();
 }
 
-void ImageButton::SetPicTo(ImagePtr picture) {
-  pic_to_ = std::move(picture);
+void ImageButton::SetHoverPicture(ImagePtr picture) {
+  hover_picture_ = std::move(picture);
   Invalidate();
 }
 
-void ImageButton::SetPicDown(ImagePtr picture) {
-  pic_down_ = std::move(picture);
+void ImageButton::SetPressedPicture(ImagePtr picture) {
+  pressed_picture_ = std::move(picture);
   Invalidate();
 }
 
@@ -101,15 +101,15 @@ ImageButton::State ImageButton::state() const {
 const ImagePtr& ImageButton::shown_picture() const {
   switch (state()) {
     case State::kDown:
-      if (pic_down_) return pic_down_;
+      if (pressed_picture_) return pressed_picture_;
       break;
     case State::kHover:
-      if (pic_to_) return pic_to_;
+      if (hover_picture_) return hover_picture_;
       break;
     case State::kNormal:
       break;
   }
-  return pic_from_;
+  return normal_picture_;
 }
 
 bool ImageButton::hint_showing() const {

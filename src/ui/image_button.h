@@ -17,11 +17,11 @@ class ImageButton : public Control {
   ImageButton(Control* parent, std::string name);
 
   // The normal picture, also the one shown at first; with `autosize` on the button takes its size.
-  void SetPicFrom(ImagePtr picture);
+  void SetNormalPicture(ImagePtr picture);
   // The picture while the pointer is over the button.
-  void SetPicTo(ImagePtr picture);
+  void SetHoverPicture(ImagePtr picture);
   // The picture while a mouse button is held down on it.
-  void SetPicDown(ImagePtr picture);
+  void SetPressedPicture(ImagePtr picture);
   bool autosize = false;
 
   // Shown in a tooltip after the pointer rests on the button; empty: no tooltip.
@@ -46,9 +46,9 @@ class ImageButton : public Control {
   void ShowHint();
   void HideHint();
 
-  ImagePtr pic_from_;
-  ImagePtr pic_to_;
-  ImagePtr pic_down_;
+  ImagePtr normal_picture_;
+  ImagePtr hover_picture_;
+  ImagePtr pressed_picture_;
   bool hovered_ = false;
   bool down_ = false;
   Point pointer_;  // last pointer position, control coordinates

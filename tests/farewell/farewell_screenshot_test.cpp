@@ -31,7 +31,7 @@ TEST(FarewellScreenshot, EachLanguageWithTheDemoPackage) {
     form.double_buffered = true;
     form.SetFormBounds({0, 0, 800, 600});
     form.LoadFarewellPictures();
-    ASSERT_FALSE(form.close_delay.enabled()) << "the package lacks a farewell picture";
+    ASSERT_FALSE(form.view().closing_by_itself) << "the package lacks a farewell picture";
     form.Show();
     h.Advance(100);
     const std::string stem = shots + "/farewell_" + language;
@@ -45,7 +45,7 @@ TEST(FarewellScreenshot, EachLanguageWithTheDemoPackage) {
     // Scrolled half-way down the advert.
     h.video.MoveTo(300, 300);
     h.Run();
-    form.advert_view->Scroll(0, 400);
+    dynamic_cast<ui::ImageView&>(*form.FindComponent("advert_view")).Scroll(0, 400);
     h.Advance(50);
     EXPECT_TRUE(form.canvas().SavePng(stem + "_scrolled.png"));
   }

@@ -80,13 +80,13 @@ TEST_P(FarewellLanguage, ShowsBothPicturesUntilTheExitButtonIsClicked) {
   f.Create(c.language);
   f.form->LoadFarewellPictures();
 
-  EXPECT_EQ(f.form->background->bounds(), (ui::Rect{0, 0, 800, 600}));
-  ASSERT_NE(f.form->advert_view->bitmap(), nullptr);
-  EXPECT_EQ(f.form->advert_view->bitmap()->height, 1400);
+  EXPECT_EQ(f.form->view().background->bounds(), (ui::Rect{0, 0, 800, 600}));
+  ASSERT_NE(f.form->view().advert_view->bitmap(), nullptr);
+  EXPECT_EQ(f.form->view().advert_view->bitmap()->height, 1400);
   // Opened at its top edge, centred sideways.
-  EXPECT_EQ(f.form->advert_view->scroll_y(), 0);
-  EXPECT_EQ(f.form->exit_button->hint, c.hint);
-  EXPECT_FALSE(f.form->close_delay.enabled());
+  EXPECT_EQ(f.form->view().advert_view->scroll_y(), 0);
+  EXPECT_EQ(f.form->view().exit_button->hint, c.hint);
+  EXPECT_FALSE(f.form->view().closing_by_itself);
 
   bool open_after_a_second = false;
   ui::Color background = 0, advert_top = 0, advert_below = 0, beside_advert = 0;
@@ -105,7 +105,7 @@ TEST_P(FarewellLanguage, ShowsBothPicturesUntilTheExitButtonIsClicked) {
       .MoveTo(kOnExit.x, kOnExit.y)
       .Wait(ui::ImageButton::kHintDelayMs)
       .Then([&] {
-        hint_shown = f.form->exit_button->hint_showing();
+        hint_shown = f.form->view().exit_button->hint_showing();
         cursor_on_exit = f.h.video.TopWindow()->cursor;
       })
       .Click(kOnExit.x, kOnExit.y);
@@ -147,7 +147,7 @@ TEST_P(FarewellMissingPicture, WindowClosesItself200MillisecondsLater) {
   if (c.background) WriteSolidJpeg(f.package.PathOf("addback_E.jpg"), 800, 600, kBackground);
   f.Create('E');
   f.form->LoadFarewellPictures();
-  EXPECT_TRUE(f.form->close_delay.enabled());
+  EXPECT_TRUE(f.form->view().closing_by_itself);
 
   bool open_at_199 = false;
   ui::Color window_corner = 0, view_centre = 0;
@@ -162,14 +162,14 @@ TEST_P(FarewellMissingPicture, WindowClosesItself200MillisecondsLater) {
   EXPECT_TRUE(f.ShowModalUntilClosed());
   EXPECT_EQ(f.h.now(), 200);
   EXPECT_TRUE(open_at_199);
-  EXPECT_FALSE(f.form->close_delay.enabled());
+  EXPECT_FALSE(f.form->view().closing_by_itself);
   EXPECT_FALSE(f.form->visible());
 
   // The background is never loaded without the advert, and the hint only comes with it.
-  EXPECT_EQ(f.form->background->picture(), nullptr);
+  EXPECT_EQ(f.form->view().background->picture(), nullptr);
   EXPECT_EQ(window_corner, NoAlpha(ui::kButtonFace));
-  EXPECT_EQ(f.form->exit_button->hint, "Gaan Terug");
-  EXPECT_EQ(f.form->advert_view->bitmap() != nullptr, c.advert);
+  EXPECT_EQ(f.form->view().exit_button->hint, "Gaan Terug");
+  EXPECT_EQ(f.form->view().advert_view->bitmap() != nullptr, c.advert);
   if (c.advert) {
     EXPECT_TRUE(Near(view_centre, NoAlpha(kAdvertRest))) << std::hex << view_centre;
   } else {
@@ -201,8 +201,8 @@ TEST_P(FarewellOpening, AdvertOpensCentredSidewaysAndNearItsTop) {
   WriteSolidJpeg(f.package.PathOf("addback_A.jpg"), 800, 600, kBackground);
   f.Create('A');
   f.form->LoadFarewellPictures();
-  EXPECT_EQ(f.form->advert_view->scroll_x(), c.scroll_x);
-  EXPECT_EQ(f.form->advert_view->scroll_y(), c.scroll_y);
+  EXPECT_EQ(f.form->view().advert_view->scroll_x(), c.scroll_x);
+  EXPECT_EQ(f.form->view().advert_view->scroll_y(), c.scroll_y);
 }
 
 // The view is 642 x 475, less 16 pixels on an axis for the other axis's scroll bar.

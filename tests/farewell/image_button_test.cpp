@@ -30,9 +30,9 @@ struct ButtonFixture {
     form.SetFormBounds({0, 0, 800, 600});
     button->SetBounds({at.x, at.y, 5, 5});
     button->autosize = true;
-    button->SetPicFrom(SolidImage(20, 10, kNormal));
-    button->SetPicTo(SolidImage(20, 10, kHover));
-    button->SetPicDown(SolidImage(20, 10, kDown));
+    button->SetNormalPicture(SolidImage(20, 10, kNormal));
+    button->SetHoverPicture(SolidImage(20, 10, kHover));
+    button->SetPressedPicture(SolidImage(20, 10, kDown));
     button->on_click = [this] { ++clicks; };
     form.Show();
   }

@@ -91,8 +91,10 @@ class NameEntryWindowTest : public testing::RegisterFolderTest {
   }
 
   std::unique_ptr<NameEntryWindow> MakeForm(char language = 'A') {
-    return std::make_unique<NameEntryWindow>(
-        h_.app, MenuLink{language, voices_.folder(), learnername_}, output_, desktop_);
+    auto form = std::make_unique<NameEntryWindow>(
+        h_.app, NameEntrySetup{language, voices_.folder(), learnername_}, output_, desktop_);
+    form->on_name_accepted = [this](const std::string& name) { learnername_ = name; };
+    return form;
   }
 
   // The prompts played so far, by file name.
@@ -110,11 +112,11 @@ class NameEntryWindowTest : public testing::RegisterFolderTest {
     std::string text;
     int shown = 0;
     for (int n = 1; n <= NameEntryWindow::kCellCount; ++n) {
-      if (!form.cells[n - 1]->caption().empty()) shown = n;
+      if (!form.view().cells[n - 1]->caption().empty()) shown = n;
     }
     for (int n = 1; n <= shown; ++n) {
       if (n > 1) text += ' ';
-      text += form.cells[n - 1]->caption();
+      text += form.view().cells[n - 1]->caption();
     }
     return text;
   }
@@ -122,7 +124,8 @@ class NameEntryWindowTest : public testing::RegisterFolderTest {
   // The tag of the cell that is not white (0 when all are white); fails on more than one.
   static int RedCell(const NameEntryWindow& form) {
     int red = 0;
-    for (const ui::LetterCell* cell : form.cells) {
+    const NameEntryWindow::View view = form.view();
+    for (const ui::LetterCell* cell : view.cells) {
       if (cell->fill() == ui::kWhite) continue;
       EXPECT_EQ(cell->fill(), ui::kRed) << cell->name();
       EXPECT_EQ(red, 0) << "two cells are coloured";
@@ -164,20 +167,21 @@ TEST_F(NameEntryWindowTest, ControlsSitWhereTheDesignPutsThem) {
     ASSERT_NE(control, nullptr) << e.name;
     EXPECT_EQ(control->bounds(), e.bounds) << e.name;
   }
-  EXPECT_EQ(form->left_hand_button->FormBounds(), (ui::Rect{483, 386, 47, 34}));
-  EXPECT_EQ(form->right_hand_button->FormBounds(), (ui::Rect{549, 386, 47, 34}));
-  for (const ui::FadingButton* button : {form->left_hand_button, form->right_hand_button}) {
+  EXPECT_EQ(form->view().left_hand_button->FormBounds(), (ui::Rect{483, 386, 47, 34}));
+  EXPECT_EQ(form->view().right_hand_button->FormBounds(), (ui::Rect{549, 386, 47, 34}));
+  for (const ui::FadingButton* button :
+       {form->view().left_hand_button, form->view().right_hand_button}) {
     EXPECT_EQ(button->cursor, platform::CursorShape::kHand);
     EXPECT_EQ(button->fade_duration_ms, 250);
   }
-  for (const ui::Panel* panel : {form->left_hand_frame, form->right_hand_frame})
+  for (const ui::Panel* panel : {form->view().left_hand_frame, form->view().right_hand_frame})
     EXPECT_EQ(panel->color, ui::kWhite);
 
   for (int n = 1; n <= 13; ++n) {
     const auto* cell =
         dynamic_cast<const ui::LetterCell*>(form->FindComponent("letter_cell" + std::to_string(n)));
     ASSERT_NE(cell, nullptr) << n;
-    EXPECT_EQ(cell, form->cells[n - 1]);
+    EXPECT_EQ(cell, form->view().cells[n - 1]);
     EXPECT_EQ(cell->tag, n);
     EXPECT_EQ(cell->bounds(), (ui::Rect{285 + 24 * (n - 1), 286, 26, 28})) << n;
     EXPECT_EQ(cell->fill(), ui::kWhite);
@@ -189,17 +193,17 @@ TEST_F(NameEntryWindowTest, ControlsSitWhereTheDesignPutsThem) {
   auto position = [&](const ui::Control* c) {
     return std::find(all.begin(), all.end(), c) - all.begin();
   };
-  EXPECT_LT(position(form->backdrop), position(form->afrikaans_picture));
-  EXPECT_LT(position(form->english_picture), position(form->cells[0]));
-  EXPECT_LT(position(form->cells[12]), position(form->left_hand_frame));
+  EXPECT_LT(position(form->view().backdrop), position(form->view().afrikaans_picture));
+  EXPECT_LT(position(form->view().english_picture), position(form->view().cells[0]));
+  EXPECT_LT(position(form->view().cells[12]), position(form->view().left_hand_frame));
 
-  EXPECT_TRUE(form->blink_timer.enabled());
-  EXPECT_EQ(form->blink_timer.interval(), 500);
-  EXPECT_FALSE(form->welcome_delay.enabled());
-  EXPECT_EQ(form->welcome_delay.interval(), 1000);
-  EXPECT_FALSE(form->prompt_delay.enabled());
-  EXPECT_EQ(form->prompt_delay.interval(), 300);
-  EXPECT_FALSE(form->first_letter_prompt_done);
+  EXPECT_TRUE(form->view().blink_timer.enabled());
+  EXPECT_EQ(form->view().blink_timer.interval(), 500);
+  EXPECT_FALSE(form->view().welcome_delay.enabled());
+  EXPECT_EQ(form->view().welcome_delay.interval(), 1000);
+  EXPECT_FALSE(form->view().prompt_delay.enabled());
+  EXPECT_EQ(form->view().prompt_delay.interval(), 300);
+  EXPECT_FALSE(form->view().first_letter_prompt_done);
   EXPECT_FALSE(desktop_.hotkey_grabbed) << "Delete is taken by the window, not the desktop";
 }
 
@@ -213,8 +217,8 @@ TEST_P(NameEntryWindowLanguageTest, ShowsTheLanguagePictureAndTheTypedName) {
   form->Show();
   h_.video.Type("Janpieter");
   h_.Run();
-  EXPECT_EQ(form->english_picture->visible(), language == 'E');
-  EXPECT_EQ(form->afrikaans_picture->visible(), language != 'E');
+  EXPECT_EQ(form->view().english_picture->visible(), language == 'E');
+  EXPECT_EQ(form->view().afrikaans_picture->visible(), language != 'E');
 
   // The language picture is on the screen where the design puts it.
   const ui::ImagePtr expected = ui::Artwork(picture);
@@ -275,19 +279,19 @@ TEST_P(NameEntryWindowKeyTest, KeysChangeTheNameAndTheBlinkingCell) {
   form->Show();
   for (const Input& input : c.inputs) Script(h_.video, input);
   h_.Run();
-  EXPECT_EQ(form->entered_name, c.name);
+  EXPECT_EQ(form->view().entered_name, c.name);
   EXPECT_EQ(CellText(*form), c.shown);
 
   // Only the next free cell changes colour, and it changes on each of the next two ticks.
   const int before = RedCell(*form);
   EXPECT_TRUE(before == 0 || before == c.blinking) << before;
-  const ui::Color start = c.blinking == 0 ? ui::kWhite : form->cells[c.blinking - 1]->fill();
+  const ui::Color start = c.blinking == 0 ? ui::kWhite : form->view().cells[c.blinking - 1]->fill();
   for (int tick = 1; tick <= 2; ++tick) {
     h_.Advance(500);
     const int red = RedCell(*form);
     EXPECT_TRUE(red == 0 || red == c.blinking) << "tick " << tick << ": cell " << red;
     if (c.blinking != 0) {
-      const bool changed = form->cells[c.blinking - 1]->fill() != start;
+      const bool changed = form->view().cells[c.blinking - 1]->fill() != start;
       EXPECT_EQ(changed, tick == 1) << "tick " << tick;
     }
   }
@@ -345,11 +349,11 @@ TEST_F(NameEntryWindowTest, CodesBeyondEightBitsAreRefusedNotCutDown) {
   form->Show();
   // Each of these would become a name letter were only its lowest 8 bits kept.
   for (const int code : {0x141, 0x161, 0x2061, 0x1F661, 0x10041}) {
-    form->CharacterTyped(code);
-    EXPECT_EQ(form->entered_name, "") << std::hex << code;
+    form->on_key_press(code);
+    EXPECT_EQ(form->view().entered_name, "") << std::hex << code;
   }
-  form->CharacterTyped('k');
-  EXPECT_EQ(form->entered_name, "k");
+  form->on_key_press('k');
+  EXPECT_EQ(form->view().entered_name, "k");
 }
 
 TEST_F(NameEntryWindowTest, NextFreeCellBlinksRedAndWhiteEveryHalfSecondAndMovesAtOnce) {
@@ -489,7 +493,7 @@ TEST_P(NameEntryWindowHandTest, HandChoiceSetsTheButtonsAndRegistersTheName) {
   EXPECT_EQ(desktop_.calls, c.desktop_calls);
   EXPECT_EQ(desktop_.buttons_swapped, c.swapped);
   EXPECT_EQ(RegisterBytes(), Encode(Fresh(1, "anna")));
-  EXPECT_FALSE(form->blink_timer.enabled());
+  EXPECT_FALSE(form->view().blink_timer.enabled());
   EXPECT_FALSE(form->visible());
   if (c.question == nullptr) {
     EXPECT_TRUE(h_.app.shown_messages().empty());
@@ -588,7 +592,7 @@ TEST_F(NameEntryWindowTest, EmptyNameKeepsTheWindowOpenAndCellOneBlinking) {
       .Wait(10);
   h_.video.Then([&] {
     EXPECT_TRUE(form->showing_modally());
-    EXPECT_EQ(form->entered_name, "");
+    EXPECT_EQ(form->view().entered_name, "");
     cell1.push_back(CellPixel(1));
   });
   h_.video.Wait(500).Then([&] { cell1.push_back(CellPixel(1)); });
@@ -608,7 +612,7 @@ TEST_F(NameEntryWindowTest, ComingBackShowsTheLastNameAndEnterAcceptsIt) {
   WriteRegister(Encode(Fresh(1, "anna")));
   auto form = MakeForm();
   h_.video.Wait(10).Then([&] {
-    EXPECT_EQ(form->entered_name, "anna");
+    EXPECT_EQ(form->view().entered_name, "anna");
     EXPECT_EQ(CellText(*form), "A n n a");
   });
   h_.video.Key(kKeyEnter);
@@ -644,7 +648,7 @@ TEST_F(NameEntryWindowTest, WhileTheQuestionIsOpenBlinkingStopsButTheWelcomeGoes
   auto form = MakeForm();
   // The box covers the cells on the screen: look at the cell itself.
   std::vector<ui::Color> cell5;
-  auto sample = [&] { cell5.push_back(form->cells[4]->fill()); };
+  auto sample = [&] { cell5.push_back(form->view().cells[4]->fill()); };
   h_.video.Wait(600).Then(sample);  // red after the first tick
   h_.video.Click(kLeftHand.x, kLeftHand.y);
   h_.video.Wait(1000).Then([&] {

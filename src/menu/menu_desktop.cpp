@@ -1,25 +1,38 @@
-// Start-up, activation and shutdown of the menu window.
+// What the menu changes on the desktop at start-up, and gives back at shutdown.
+
+#include "menu/menu_desktop.h"
 
 #include <cstdio>
 
-#include "app/folders.h"
 #include "app/screen_fit.h"
-#include "learner/documents_folder.h"
-#include "menu/menu_window.h"
-#include "platform/package_path.h"
 #include "ui/application.h"
 
 namespace vonkel::menu {
 
-void MenuWindow::StartUp() {
-  volume_control_running_ = false;
-  learner::SetConfiguredDocumentsFolder(settings_.register_folder);
-  folders_.docfolder = learner::GetDocumentsFolder(services_.system);
-  app::SetPackageFolders(folders_, app::AppFolderFrom(services_.system));
+MenuDesktop::MenuDesktop(ui::Application& app, app::Services& services,
+                         const app::Settings& settings)
+    : app_(app),
+      services_(services),
+      settings_(settings),
+      display_modes_(services.display, [&app](const std::string& text) {
+        ui::MessageRequest warning;
+        warning.kind = ui::MessageKind::kWarning;
+        warning.caption = app.title;
+        warning.text = text;
+        app.ShowMessage(warning);
+      }) {
+  // Ctrl+Alt+Z is held from the building of the window to its destruction.
+  services_.desktop.GrabHotKey();
+}
 
+MenuDesktop::~MenuDesktop() {
+  services_.desktop.ReleaseHotKey();
+}
+
+bool MenuDesktop::TakeOver(const std::string& settings_folder) {
   services_.desktop.HidePanels();
 
-  display_modes_.set_settings_folder(folders_.settingsfolder);
+  display_modes_.set_settings_folder(settings_folder);
   const app::ScreenFit fit = app::DecideScreenFit(
       settings_.screen,
       {.package_wants_switch = [this] { return display_modes_.SwitchWanted(); },
@@ -33,26 +46,22 @@ void MenuWindow::StartUp() {
     display_modes_.RestoreEarlierMode();
     ui::MessageRequest message;
     message.kind = ui::MessageKind::kInformation;
-    message.caption = app().title;
+    message.caption = app_.title;
     message.text =
         "This program requires a screen resolution of at least 800x600 @ 16bit colour. "
         "Please update your display drivers.";
-    app().ShowMessage(message);
-    close_delay_.Start();
-    return;
+    app_.ShowMessage(message);
+    return false;
   }
   if (fit == app::ScreenFit::kScaled || fit == app::ScreenFit::kScaledForSwitch) {
     FillTheScreen(fit == app::ScreenFit::kScaledForSwitch);
   }
-
-  SetBounds({0, 0, 800, 600});
-  // Every window is composed off-screen before it is shown, panels included.
-  double_buffered = true;
+  return true;
 }
 
-void MenuWindow::FillTheScreen(bool instead_of_switch) {
+void MenuDesktop::FillTheScreen(bool instead_of_switch) {
   const platform::DisplayValues screen = services_.display.CurrentValues();
-  const bool scaled = app().video().ScaleScreenFrom(800, 600);
+  const bool scaled = app_.video().ScaleScreenFrom(800, 600);
   // One line, where the administrator would otherwise wonder why the screen looks as it does.
   if (instead_of_switch && scaled) {
     std::fprintf(stderr,
@@ -67,28 +76,16 @@ void MenuWindow::FillTheScreen(bool instead_of_switch) {
   }
 }
 
-void MenuWindow::Activated() {
-  child_running_ = false;
-  learner_name_.clear();
-  StartFirstTrack();
-  SetMouseButtonsSwapped(false);
+void MenuDesktop::RestoreMouseButtons() {
+  services_.desktop.RestoreMouseButtons();
 }
 
-void MenuWindow::ShutDown() {
-  if (destroyed_) return;
-  destroyed_ = true;
-  SetMouseButtonsSwapped(false);
+void MenuDesktop::GiveBack() {
+  if (given_back_) return;
+  given_back_ = true;
+  RestoreMouseButtons();
   services_.desktop.RestorePanels();
   display_modes_.RestoreEarlierMode();
-}
-
-void MenuWindow::CloseAfterDisplayWarning() {
-  close_delay_.Stop();
-  Close();
-}
-
-void MenuWindow::SetMouseButtonsSwapped(bool swapped) {
-  swapped ? services_.desktop.SwapMouseButtons() : services_.desktop.RestoreMouseButtons();
 }
 
 }  // namespace vonkel::menu
