@@ -39,8 +39,10 @@ TEST_F(MenuScreensTest, IntroWalksFortyThreeStepsThenTheDoorOpens) {
   const ui::Control* figure = Named("walking_figure");
   h_.Advance(999);
   EXPECT_FALSE(figure->visible()) << "the intro waits one second";
+  EXPECT_EQ(menu.view().screen, MenuScreen::kClosedDoor);
   h_.Advance(1);
   EXPECT_TRUE(figure->visible());
+  EXPECT_EQ(menu.view().screen, MenuScreen::kWalking);
   EXPECT_EQ(figure->bounds().left, 768);
   // Where the figure is after each tick of the 50 ms walk.
   std::vector<int> positions;
@@ -56,6 +58,7 @@ TEST_F(MenuScreensTest, IntroWalksFortyThreeStepsThenTheDoorOpens) {
   EXPECT_FALSE(figure->visible());
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/door.wav"});
   EXPECT_FALSE(Named("sign_panel")->visible());
+  EXPECT_EQ(menu.view().screen, MenuScreen::kDoorOpening);
   h_.Advance(499);
   EXPECT_FALSE(Named("sign_panel")->visible());
   h_.Advance(1);
@@ -64,6 +67,7 @@ TEST_F(MenuScreensTest, IntroWalksFortyThreeStepsThenTheDoorOpens) {
                                       "right_arrow", "left_arrow", "door_report_panel",
                                       "door_report_button", "exit_panel", "exit_button"}));
   EXPECT_EQ(PictureNamed("background")->picture(), PictureNamed("open_door_picture")->picture());
+  EXPECT_EQ(menu.view().screen, MenuScreen::kDoor);
   EXPECT_FALSE(menu.view().figure_walking);
   EXPECT_FALSE(menu.view().door_opening);
 }
@@ -118,10 +122,12 @@ TEST_F(MenuScreensTest, LanguageChoiceSetsEverythingBeforeTheNameEntryOpens) {
     EXPECT_FALSE(Named("volume_button")->visible());
     EXPECT_FALSE(Named("sign_panel")->visible());
     EXPECT_NE(h_.app.top_modal(), nullptr) << "the name entry runs modally";
+    EXPECT_EQ(menu.view().screen, MenuScreen::kNameEntryAfrikaans);
   });
   h_.video.CloseTopWindow().Wait(10);
   h_.Run();
   EXPECT_TRUE(checked);
+  EXPECT_EQ(menu.view().screen, MenuScreen::kActivitiesAfrikaans);
   EXPECT_EQ(CuesPlayed(), std::vector<std::string>{"fxsounds/language.wav"});
   EXPECT_EQ(Showing(), (std::vector<std::string>{
                            "background", "tiles_panel", "afrikaans_tiles", "tile1", "tile2",
@@ -167,6 +173,7 @@ TEST_F(MenuScreensTest, HighlightFollowsTheTileAndStaysAfterBackAndAnotherChoice
   EXPECT_TRUE(Named("english_tiles")->visible());
   EXPECT_FALSE(Named("afrikaans_tiles")->visible());
   EXPECT_EQ(menu.view().voice_folder, platform::NativeName(package_.string() + "/Sounds-eng/"));
+  EXPECT_EQ(menu.view().screen, MenuScreen::kActivitiesEnglish);
   for (int t = 1; t <= 6; ++t) EXPECT_EQ(Highlight(t)->Showing(), t == 4) << "pic" << t;
 }
 
@@ -199,6 +206,7 @@ TEST_F(MenuScreensTest, BackReturnsToTheDoorUnlessAChildRuns) {
                            "exit_panel", "exit_button"}));
   EXPECT_EQ(PictureNamed("background")->picture(), PictureNamed("open_door_picture")->picture());
   EXPECT_EQ(menu.view().language, 'A') << "the language stays";
+  EXPECT_EQ(menu.view().screen, MenuScreen::kDoor);
 }
 
 TEST_F(MenuScreensTest, ExitBeforeAnyLanguagePlaysTheEnglishFarewell) {

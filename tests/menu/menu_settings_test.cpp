@@ -81,11 +81,12 @@ TEST_F(MenuSettingsTest, FixedLanguageSkipsTheChoiceAndLeavesOnlyItsArrow) {
     const char* tiles;
     const char* arrow;
     const char* other_arrow;
+    MenuScreen door;
   };
   for (const Case& c : {Case{LanguageSetting::kAfrikaans, 'A', "Sounds-afr/", "afrikaans_tiles",
-                             "right_arrow", "left_arrow"},
+                             "right_arrow", "left_arrow", MenuScreen::kDoorAfrikaansOnly},
                         Case{LanguageSetting::kEnglish, 'E', "Sounds-eng/", "english_tiles",
-                             "left_arrow", "right_arrow"}}) {
+                             "left_arrow", "right_arrow", MenuScreen::kDoorEnglishOnly}}) {
     SCOPED_TRACE(c.language);
     settings_.language = c.setting;
     MenuWindow& menu = CreateMenu();
@@ -104,6 +105,7 @@ TEST_F(MenuSettingsTest, FixedLanguageSkipsTheChoiceAndLeavesOnlyItsArrow) {
     // Back at the door, the sign offers the fixed language only, lit whatever the pointer does.
     Click("back_button");
     h_.Run();
+    EXPECT_EQ(menu.view().screen, c.door);
     EXPECT_TRUE(Named("sign_panel")->Showing());
     EXPECT_TRUE(Named(c.arrow)->Showing());
     EXPECT_FALSE(Named(c.other_arrow)->Showing());
