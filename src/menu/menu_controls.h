@@ -4,14 +4,12 @@
 
 #include <array>
 
+#include "menu/menu_screen_table.h"
 #include "ui/fading_button.h"
 #include "ui/form.h"
 #include "ui/picture.h"
 
 namespace vonkel::menu {
-
-// The built-in picture that fills the first screen: the closed door.
-inline constexpr const char* kFirstScreenArtwork = "menu_door_closed";
 
 inline constexpr int kTileCount = 6;
 

@@ -47,7 +47,7 @@ constexpr std::string_view kRightGlow[] = {"right_arrow_glow"};
 constexpr std::string_view kLeftGlow[] = {"left_arrow_glow"};
 
 const ScreenLayout kScreens[] = {
-    {MenuScreen::kClosedDoor, "closed_door", "menu_door_closed", kJustTheBackground, {}, ""},
+    {MenuScreen::kClosedDoor, "closed_door", kFirstScreenArtwork, kJustTheBackground, {}, ""},
     {MenuScreen::kWalking, "walking", "menu_door_closed", kWalkingControls, {}, ""},
     {MenuScreen::kDoorOpening,
      "door_opening",

@@ -7,6 +7,9 @@
 
 namespace vonkel::menu {
 
+// The built-in picture that fills the first screen: the closed door.
+inline constexpr const char* kFirstScreenArtwork = "menu_door_closed";
+
 enum class MenuScreen {
   kClosedDoor,          // the first picture, before the intro
   kWalking,             // the figure walks to the door

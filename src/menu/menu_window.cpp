@@ -39,6 +39,7 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app:
   color = ui::kBlack;
   SetBounds(kDesignBounds);
   AttachHandlers();
+  screens_.Show(MenuScreen::kClosedDoor);
 
   close_delay_.SetInterval(kCloseAfterWarningMs);
   close_delay_.on_timer = [this] { CloseAfterDisplayWarning(); };
