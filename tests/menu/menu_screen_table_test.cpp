@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,10 +111,16 @@ TEST(MenuScreenTableTest, EveryBackgroundIsABuiltInPictureOfTheWholeScreen) {
   }
 }
 
-TEST(MenuScreenTableTest, ControlNamesAreUniqueAndEveryScreenControlledOneExists) {
+TEST(MenuScreenTableTest, EveryControlHasANameOfItsOwnAndLiesOnTheScreen) {
   ShownMenu menu(true);
   std::map<std::string, int> count;
-  for (const ui::Control* c : menu.form.components()) ++count[c->name()];
+  for (const ui::Control* c : menu.form.components()) {
+    ++count[c->name()];
+    // The figure walks in from beyond the right edge; everything else stays on the screen.
+    if (c->name() != "walking_figure") {
+      EXPECT_TRUE(Inside(c->FormBounds(), {0, 0, 800, 600})) << c->name();
+    }
+  }
   for (const auto& [name, n] : count) EXPECT_EQ(n, 1) << name;
   for (const std::string_view name : ScreenControlledNames()) {
     EXPECT_EQ(count.count(std::string(name)), 1u) << name;
@@ -124,6 +131,9 @@ struct Setting {
   const char* label;
   bool report_buttons;
 };
+void PrintTo(const Setting& setting, std::ostream* os) {
+  *os << setting.label;
+}
 
 class MenuScreenShownTest : public ::testing::TestWithParam<Setting> {};
 
