@@ -31,11 +31,13 @@ constexpr int kLaunchDelayMs = 500;
 }  // namespace
 
 ChildPrograms::ChildPrograms(ui::Application& app, app::Services& services, const VisitState& visit,
-                             const app::Folders& folders, ChildProgramEvents events)
+                             const app::Folders& folders, MenuMusic& music,
+                             ChildProgramEvents events)
     : app_(app),
       services_(services),
       visit_(visit),
       folders_(folders),
+      music_(music),
       events_(std::move(events)),
       launch_delay_(app),
       child_starter_(app, services.launcher),
@@ -43,8 +45,8 @@ ChildPrograms::ChildPrograms(ui::Application& app, app::Services& services, cons
   launch_delay_.SetInterval(kLaunchDelayMs);
   launch_delay_.on_timer = [this] { LaunchDelayElapsed(); };
   child_starter_.OnAfterStart = [this] { events_.child_started(); };
-  child_starter_.OnFinished = [this] { events_.child_ended(); };
-  child_starter_.OnError = [this](const std::string&) { events_.child_ended(); };
+  child_starter_.OnFinished = [this] { ChildEnded(); };
+  child_starter_.OnError = [this](const std::string&) { ChildEnded(); };
   volume_control_starter_.OnFinished = [this] { events_.volume_control_ended(); };
   // A volume control that cannot be started gives the menu back at once.
   volume_control_starter_.OnError = [this](const std::string&) { events_.volume_control_ended(); };
@@ -63,7 +65,7 @@ void ChildPrograms::LaunchDelayElapsed() {
 
 void ChildPrograms::LaunchActivity(const std::string& relative_path) {
   if (visit_.child_running) return;
-  events_.activity_starting();
+  music_.PauseForChild();
   child_starter_.Command = folders_.appfolder + platform::NativeName(relative_path);
   child_starter_.Parameters = app::ActivityCommandLine(folders_.appfolder, visit_.learner_name);
   child_starter_.StartProgram();
@@ -71,10 +73,16 @@ void ChildPrograms::LaunchActivity(const std::string& relative_path) {
 
 void ChildPrograms::StartReport() {
   if (visit_.child_running) return;
+  music_.HoldForReport();
   child_starter_.Command = folders_.appfolder + platform::NativeName(kReportProgram);
   child_starter_.Parameters =
       app::ReportCommandLine(folders_.appfolder, visit_.learner_name, visit_.language);
   child_starter_.StartProgram();
+}
+
+void ChildPrograms::ChildEnded() {
+  events_.child_ended();
+  music_.ResumeAfterChild();
 }
 
 void ChildPrograms::StartVolumeControl() {

@@ -8,6 +8,7 @@
 #include "app/folders.h"
 #include "app/program_starter.h"
 #include "app/services.h"
+#include "menu/menu_music.h"
 #include "menu/visit_state.h"
 #include "ui/timer.h"
 
@@ -15,8 +16,6 @@ namespace vonkel::menu {
 
 // What the child programs tell the menu window, which keeps the visit's state.
 struct ChildProgramEvents {
-  // An activity is about to start (the music is paused for it).
-  std::function<void()> activity_starting;
   // An activity or report program started, or ended (also when it could not start).
   std::function<void()> child_started;
   std::function<void()> child_ended;
@@ -27,14 +26,16 @@ struct ChildProgramEvents {
 
 class ChildPrograms {
  public:
-  // `visit` and `folders` are the menu window's, read when a program starts.
+  // `visit` and `folders` are the menu window's, read when a program starts; the music is
+  // paused, or held, for an activity or report program, and resumed after it.
   ChildPrograms(ui::Application& app, app::Services& services, const VisitState& visit,
-                const app::Folders& folders, ChildProgramEvents events);
+                const app::Folders& folders, MenuMusic& music, ChildProgramEvents events);
 
   // A tile was clicked: its activity starts after the delay. A second click within the delay
   // does not restart it: the last tile clicked wins.
   void StartActivityOfTile(int tile);
-  // Starts the report program at once, unless a child program runs.
+  // Starts the report program at once, unless a child program runs; the music is held
+  // without stopping the track.
   void StartReport();
   // Starts the volume control, or says why not.
   void StartVolumeControl();
@@ -42,11 +43,14 @@ class ChildPrograms {
  private:
   void LaunchDelayElapsed();
   void LaunchActivity(const std::string& relative_path);
+  // Tells the window, then lets the music go on.
+  void ChildEnded();
 
   ui::Application& app_;
   app::Services& services_;
   const VisitState& visit_;
   const app::Folders& folders_;
+  MenuMusic& music_;
   ChildProgramEvents events_;
   std::string pending_activity_;
   ui::ThreadedTimer launch_delay_;

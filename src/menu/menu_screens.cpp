@@ -99,7 +99,6 @@ void MenuWindow::ReportButtonClicked() {
   // Loaded without looking first: a missing cue ends the click with the file-open error.
   cue_player_.LoadFromFile(platform::ResolveCase(folders_.fxfolder + "report.wav"));
   cue_player_.Play();
-  music_.HoldForReport();
   programs_.StartReport();
 }
 
@@ -111,7 +110,6 @@ void MenuWindow::ChildStarted() {
 void MenuWindow::ChildEnded() {
   visit_.child_running = false;
   RestoreAndRepaint();
-  music_.ResumeAfterChild();
 }
 
 void MenuWindow::VolumeControlEnded() {

@@ -24,17 +24,16 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app:
       screens_(*this, settings_.report_button,
                [this](const std::string& cue) { PlayCue(folders_.fxfolder + cue); }),
       intro_(app, screens_, *controls_.walking_figure, [this] { DoorOpened(); }),
-      programs_(app, services, visit_, folders_,
-                {.activity_starting = [this] { music_.PauseForChild(); },
-                 .child_started = [this] { ChildStarted(); },
+      music_(app, services, settings_, [this] { Close(); }),
+      programs_(app, services, visit_, folders_, music_,
+                {.child_started = [this] { ChildStarted(); },
                  .child_ended = [this] { ChildEnded(); },
                  .volume_control_starting =
                      [this] {
                        Minimize();
                        visit_.volume_control_running = true;
                      },
-                 .volume_control_ended = [this] { VolumeControlEnded(); }}),
-      music_(app, services, settings_, [this] { Close(); }) {
+                 .volume_control_ended = [this] { VolumeControlEnded(); }}) {
   SetCaption(app::kApplicationTitle);
   color = ui::kBlack;
   SetBounds(kDesignBounds);

@@ -89,8 +89,8 @@ class MenuWindow : public ui::Form {
   MenuDesktop desktop_;
   ScreenShower screens_;
   IntroAnimation intro_;
-  ChildPrograms programs_;
   MenuMusic music_;
+  ChildPrograms programs_;
   std::unique_ptr<app::TeacherExitWatch> teacher_exit_;
   bool ended_by_teacher_ = false;
 };
