@@ -111,7 +111,7 @@ TEST(MenuScreenTableTest, EveryBackgroundIsABuiltInPictureOfTheWholeScreen) {
   }
 }
 
-TEST(MenuScreenTableTest, EveryControlHasANameOfItsOwnAndLiesOnTheScreen) {
+TEST(MenuScreenTableTest, EveryControlHasANameOfItsOwnItsPictureAndLiesOnTheScreen) {
   ShownMenu menu(true);
   std::map<std::string, int> count;
   for (const ui::Control* c : menu.form.components()) {
@@ -119,6 +119,11 @@ TEST(MenuScreenTableTest, EveryControlHasANameOfItsOwnAndLiesOnTheScreen) {
     // The figure walks in from beyond the right edge; everything else stays on the screen.
     if (c->name() != "walking_figure") {
       EXPECT_TRUE(Inside(c->FormBounds(), {0, 0, 800, 600})) << c->name();
+    }
+    // Every picture control but the click areas has its built-in picture, shown or not.
+    if (const auto* picture = dynamic_cast<const ui::Picture*>(c);
+        picture != nullptr && !kClickAreas.count(c->name())) {
+      EXPECT_NE(picture->picture(), nullptr) << c->name();
     }
   }
   for (const auto& [name, n] : count) EXPECT_EQ(n, 1) << name;
