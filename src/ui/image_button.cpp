@@ -148,7 +148,7 @@ void ImageButton::ShowHint() {
   if (owner == nullptr || hint.empty() || !hovered_ || !Showing()) return;
   if (hint_box_ == nullptr) {
     // Made on first use, when the form is complete, so that it lies above all its controls.
-    hint_box_ = Make<HintBox>(owner, name() + "Hint");
+    hint_box_ = Make<HintBox>(owner, name() + "_hint");
     hint_box_->Hide();
   }
   hint_box_->SetText(hint);
