@@ -231,13 +231,13 @@ void Application::Dispatch(const platform::Event& event) {
       }
       // Keys that stand for characters of their own.
       int code = -1;
-      if (event.key == platform::kKeyBackspace) {
+      if (event.key == platform::Key::kBackspace) {
         code = (event.modifiers & platform::kModCtrl) ? 127 : 8;
-      } else if (event.key == platform::kKeyEnter) {
+      } else if (event.key == platform::Key::kEnter) {
         code = 13;
-      } else if (event.key == platform::kKeyEscape) {
+      } else if (event.key == platform::Key::kEscape) {
         code = 27;
-      } else if (event.key == platform::kKeyTab) {
+      } else if (event.key == platform::Key::kTab) {
         code = 9;
       }
       if (code >= 0 && target->on_key_press) Invoke([&] { target->on_key_press(code); });

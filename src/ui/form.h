@@ -53,8 +53,9 @@ class Form : public Control {
 
   std::function<void()> on_activate;
   std::function<void()> on_deactivate;
-  std::function<void(int code)> on_key_press;                    // a character (8-bit code)
-  std::function<void(int key, unsigned modifiers)> on_key_down;  // any key
+  // A character, as its 8-bit code of the western code page (0 to 255).
+  std::function<void(int code)> on_key_press;
+  std::function<void(platform::Key key, unsigned modifiers)> on_key_down;  // any key
 
   // Painting: the changed areas are redrawn and copied to the screen by the application.
   void InvalidateArea(const Rect& area);

@@ -8,6 +8,7 @@
 
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_window_connection.h"
+#include "platform/utf8_text.h"
 #include "platform/x11/x11_compose_cache.h"
 
 namespace vonkel::platform {
@@ -169,31 +170,33 @@ PixelRect SdlVideo::ScreenBounds() const {
 }
 
 namespace {
-int KeyOf(SDL_Keycode key) {
+Key KeyOf(SDL_Keycode key) {
   switch (key) {
     case SDLK_BACKSPACE:
-      return kKeyBackspace;
+      return Key::kBackspace;
     case SDLK_TAB:
-      return kKeyTab;
+      return Key::kTab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return kKeyEnter;
+      return Key::kEnter;
     case SDLK_ESCAPE:
-      return kKeyEscape;
+      return Key::kEscape;
     case SDLK_SPACE:
-      return kKeySpace;
+      return Key::kSpace;
     case SDLK_DELETE:
-      return kKeyDelete;
+      return Key::kDelete;
     case SDLK_LEFT:
-      return kKeyLeft;
+      return Key::kLeft;
     case SDLK_RIGHT:
-      return kKeyRight;
+      return Key::kRight;
     case SDLK_F4:
-      return kKeyF4;
+      return Key::kF4;
     default:
-      if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-      if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-      return 0;
+      // SDL's key codes of letters and digits are their ASCII characters.
+      if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) {
+        return KeyOfCharacter(static_cast<char32_t>(key));
+      }
+      return Key::kNone;
   }
 }
 
@@ -231,11 +234,11 @@ bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
       out.window = in.key.windowID;
       out.key = KeyOf(in.key.keysym.sym);
       out.modifiers = ModifiersOf(in.key.keysym.mod);
-      return out.key != 0;
+      return out.key != Key::kNone;
     case SDL_TEXTINPUT:
       out.type = EventType::kTextInput;
       out.window = in.text.windowID;
-      out.text = in.text.text;
+      out.text = CodePointsOfUtf8(in.text.text);
       return true;
     case SDL_WINDOWEVENT:
       out.window = in.window.windowID;

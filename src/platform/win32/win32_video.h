@@ -13,6 +13,7 @@ namespace vonkel::platform {
 // The window class of every window of the program; a second copy finds the running one's
 // window by this class and its title.
 inline constexpr const char* kWin32WindowClassName = "TvonkelWindow";
+inline constexpr const wchar_t* kWin32WideWindowClassName = L"TvonkelWindow";
 
 class Win32Video : public VideoDriver {
  public:
