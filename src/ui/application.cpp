@@ -180,22 +180,30 @@ void Application::FireDueTimers() {
 }
 
 void Application::ProcessOne() {
+  // Work already waiting (posted, a close asked for, a window to paint) goes before the next
+  // event. A due timer only shortens the wait to a look, so that input is still taken while
+  // timers keep falling due.
+  if (!terminated_ && !WorkIsWaiting()) {
+    platform::Event event;
+    if (video_.WaitEvent(event, MillisecondsToNextTimer())) Dispatch(event);
+  }
+  RunDueWork();
+}
+
+void Application::RunDueWork() {
   CloseMainFormWhenAsked();
   RunPosted();
   FireDueTimers();
   PaintDirtyForms();
-  if (terminated_) return;
-  bool pending;
+}
+
+bool Application::WorkIsWaiting() {
   {
     std::lock_guard lock(posted_mutex_);
-    pending = !posted_.empty() || (close_requested_ && (main_form_ != nullptr || top_modal()));
+    if (!posted_.empty()) return true;
   }
-  platform::Event event;
-  if (video_.WaitEvent(event, pending ? 0 : MillisecondsToNextTimer())) Dispatch(event);
-  CloseMainFormWhenAsked();
-  RunPosted();
-  FireDueTimers();
-  PaintDirtyForms();
+  if (close_requested_ && (main_form_ != nullptr || top_modal() != nullptr)) return true;
+  return std::any_of(forms_.begin(), forms_.end(), [](Form* f) { return f->needs_painting(); });
 }
 
 void Application::Dispatch(const platform::Event& event) {

@@ -36,7 +36,9 @@ class Application {
   void SetMainForm(Form* form) { main_form_ = form; }
   Form* main_form() const { return main_form_; }
   void Run();
-  // Waits for and handles the next batch of work: posted work, due timers, one input event.
+  // One step of the loop: unless work is waiting, takes the next input event (waiting for it
+  // until the next timer is due or Wake is called) and handles it; then does what is due: a
+  // close asked for, posted work, due timers, painting.
   void ProcessOne();
   void Terminate();
   bool terminated() const { return terminated_; }
@@ -86,6 +88,8 @@ class Application {
     int interval;
     bool post_tick;
   };
+  void RunDueWork();
+  bool WorkIsWaiting();
   void RunPosted();
   void CloseMainFormWhenAsked();
   void FireDueTimers();

@@ -61,6 +61,8 @@ class Form : public Control {
   void InvalidateArea(const Rect& area);
   void InvalidateAll() { InvalidateArea({0, 0, bounds().width, bounds().height}); }
   bool has_dirty_areas() const { return !dirty_.empty(); }
+  // Changed areas that PaintDirty would draw now: the window is up and shown.
+  bool needs_painting() const { return has_dirty_areas() && visible() && window_ != 0; }
   void PaintDirty();
   const Canvas& canvas() const { return canvas_; }
 
