@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_window_connection.h"
 #include "platform/utf8_text.h"
@@ -169,46 +170,6 @@ PixelRect SdlVideo::ScreenBounds() const {
   return {r.x, r.y, r.w, r.h};
 }
 
-namespace {
-Key KeyOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_BACKSPACE:
-      return Key::kBackspace;
-    case SDLK_TAB:
-      return Key::kTab;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Key::kEnter;
-    case SDLK_ESCAPE:
-      return Key::kEscape;
-    case SDLK_SPACE:
-      return Key::kSpace;
-    case SDLK_DELETE:
-      return Key::kDelete;
-    case SDLK_LEFT:
-      return Key::kLeft;
-    case SDLK_RIGHT:
-      return Key::kRight;
-    case SDLK_F4:
-      return Key::kF4;
-    default:
-      // SDL's key codes of letters and digits are their ASCII characters.
-      if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) {
-        return KeyOfCharacter(static_cast<char32_t>(key));
-      }
-      return Key::kNone;
-  }
-}
-
-unsigned ModifiersOf(Uint16 mod) {
-  unsigned m = 0;
-  if (mod & KMOD_SHIFT) m |= kModShift;
-  if (mod & KMOD_CTRL) m |= kModCtrl;
-  if (mod & KMOD_ALT) m |= kModAlt;
-  return m;
-}
-}  // namespace
-
 bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
   out = {};
   switch (in.type) {
@@ -232,8 +193,8 @@ bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
     case SDL_KEYDOWN:
       out.type = EventType::kKeyDown;
       out.window = in.key.windowID;
-      out.key = KeyOf(in.key.keysym.sym);
-      out.modifiers = ModifiersOf(in.key.keysym.mod);
+      out.key = KeyOfSdlKeycode(in.key.keysym.sym);
+      out.modifiers = ModifiersOfSdlState(in.key.keysym.mod);
       return out.key != Key::kNone;
     case SDL_TEXTINPUT:
       out.type = EventType::kTextInput;
