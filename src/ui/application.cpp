@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <set>
 
 #include "ui/character_codes.h"
 #include "ui/form.h"
@@ -158,19 +159,26 @@ int Application::MillisecondsToNextTimer() const {
 }
 
 void Application::FireDueTimers() {
+  // Each timer fires at most once a pass, against the time the pass began: a handler slower
+  // than its interval, or a machine that slept, must not keep the loop here.
+  const std::int64_t now = clock_.NowMs();
+  std::set<int> fired;
   for (;;) {
-    const std::int64_t now = clock_.NowMs();
     auto due = schedule_.end();
     for (auto it = schedule_.begin(); it != schedule_.end(); ++it) {
-      if (it->second.due <= now && (due == schedule_.end() || it->second.due < due->second.due)) {
+      if (it->second.due <= now && !fired.contains(it->first) &&
+          (due == schedule_.end() || it->second.due < due->second.due)) {
         due = it;
       }
     }
     if (due == schedule_.end()) return;
     const int id = due->first;
     const Scheduled entry = due->second;
-    // Periodic: the next tick is one interval after this one was due.
-    due->second.due = entry.due + entry.interval;
+    fired.insert(id);
+    // Periodic: the next tick is one interval after this one was due; ticks missed by more
+    // than that are dropped, not fired in a burst.
+    due->second.due =
+        entry.due + entry.interval > now ? entry.due + entry.interval : now + entry.interval;
     if (entry.post_tick) {
       Post([this, id, generation = entry.generation] { DeliverTimerTick(id, generation); });
     } else {
