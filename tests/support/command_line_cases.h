@@ -28,6 +28,8 @@ inline void PrintTo(const CommandLineCase& c, std::ostream* out) {
   *out << c.label;
 }
 
+// One case to a few lines: label and inputs, then the three recorded results.
+// clang-format off
 inline const std::vector<CommandLineCase>& CommandLineCases() {
   static const std::vector<CommandLineCase> cases{
       {"plain_activity", false, "pkg", "anna", '\0',
@@ -106,6 +108,7 @@ inline const std::vector<CommandLineCase>& CommandLineCases() {
   };
   return cases;
 }
+// clang-format on
 
 // `text` with every "{F}" replaced by `folder` and every "{W}" by `wine_folder`.
 inline std::string WithFolders(std::string text, const std::string& folder,
