@@ -11,7 +11,7 @@ void MenuWindow::StartFirstTrack() {
   if (!music_) {
     services_.music.SetVolume(settings_.music_volume);
     audio::MusicHost& host = *this;
-    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, folders_.musicfolder, host,
+    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, folders_.music_folder, host,
                                                       services_.random);
   }
   music_->StartFirstTrack();

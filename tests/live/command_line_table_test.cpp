@@ -78,10 +78,8 @@ class CommandLineTableTest : public ::testing::TestWithParam<CommandLineCase> {
   std::vector<std::string> ArgumentsReceivedBy(const std::string& program) {
     const CommandLineCase& c = GetParam();
     const std::string learner = WithFolders(c.learner, folder_);
-    starter_.Command = program;
-    starter_.Parameters = c.report ? ReportCommandLine(folder_, learner, c.language)
-                                   : ActivityCommandLine(folder_, learner);
-    EXPECT_TRUE(starter_.StartProgram());
+    EXPECT_TRUE(starter_.Start(program, c.report ? ReportArguments(folder_, learner, c.language)
+                                                 : ActivityArguments(folder_, learner)));
     EXPECT_TRUE(live::XSession::WaitUntil([this] {
       h_.Advance(ProgramStarter::kCheckIntervalMs);
       return !starter_.watching();

@@ -34,11 +34,12 @@ TEST_P(CommandLineTableOnWindowsTest, ProgramReceivesTheRecordedCommandLine) {
   vonkel::testing::HeadlessApp h;
   platform::Win32ProcessLauncher launcher;
   ProgramStarter starter{h.app, launcher};
-  starter.Command = TestProgramPath();
-  starter.Parameters = "--child-echo \"" + echo_file + "\" " +
-                       (c.report ? ReportCommandLine(folder, learner, c.language)
-                                 : ActivityCommandLine(folder, learner));
-  ASSERT_TRUE(starter.StartProgram());
+  std::vector<std::string> arguments{"--child-echo", echo_file};
+  for (const std::string& field : c.report ? ReportArguments(folder, learner, c.language)
+                                           : ActivityArguments(folder, learner)) {
+    arguments.push_back(field);
+  }
+  ASSERT_TRUE(starter.Start(TestProgramPath(), arguments));
   for (int check = 0; check < 600 && starter.watching(); ++check) {
     Sleep(10);
     h.Advance(ProgramStarter::kCheckIntervalMs);
