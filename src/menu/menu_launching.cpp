@@ -50,7 +50,7 @@ void MenuWindow::ReportButtonClicked() {
   // Loaded without looking first: a missing cue ends the click with the file-open error.
   cue_player_.LoadFromFile(platform::ResolveCase(folders_.sound_effects_folder + "report.wav"));
   cue_player_.Play();
-  if (music_) music_->set_musicresume(true);
+  if (music_) music_->HoldBack();
   child_starter_.Start(folders_.package_folder + platform::NativeName(kReportProgram),
                        app::ReportArguments(folders_.package_folder, learner_name_, language_));
 }

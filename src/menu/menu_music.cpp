@@ -18,7 +18,7 @@ void MenuWindow::StartFirstTrack() {
 }
 
 bool MenuWindow::music_resumes_after_child() const {
-  return music_ != nullptr && music_->musicresume();
+  return music_ != nullptr && music_->held_back();
 }
 
 void MenuWindow::PauseMusicForChild() {

@@ -54,8 +54,8 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app:
   volume_control_starter_.on_start_failed = [this](const std::string&) { VolumeControlEnded(); };
   on_activate = [this] { Activated(); };
   on_deactivate = [this] { Deactivated(); };
-  services_.music.on_notify = [this] {
-    if (music_) music_->musicNotify();
+  services_.music.on_track_end = [this](platform::TrackEnd end) {
+    if (music_) music_->TrackEnded(end);
   };
 
   if (settings_.teacher_exit_key) {
@@ -75,7 +75,7 @@ MenuWindow::~MenuWindow() {
   if (teacher_exit_) app().on_key_event = nullptr;
   app().Invoke([this] { ShutDown(); });
   // Destroying the player closes its file, which ends the music.
-  services_.music.on_notify = nullptr;
+  services_.music.on_track_end = nullptr;
   services_.music.Close();
   services_.desktop.ReleaseHotKey();
 }
