@@ -109,6 +109,24 @@ TEST_F(SdlAudioLiveTest, MidiTrackIsHeardWithTheDefaultSoundFontAndReportsThatIt
   EXPECT_GT(Peak(output), 1000);
 }
 
+// The end is told as the track open when the notice arrives knows it: a track closed while its
+// notice waits did not play out, so the music does not move on from it.
+TEST_F(SdlAudioLiveTest, TrackClosedWhileItsEndWaitsToBeDeliveredDidNotPlayOut) {
+  SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
+  SdlMusicDevice& music = Music();
+  music.Open(WriteFile("tune.mid", TwoNoteMidi(1)));
+  music.Play();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ui_.pending() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the track's end was never posted";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  music.Close();
+  ASSERT_TRUE(ui_.RunNext());
+  EXPECT_EQ(notices_, std::vector<std::string>{"ended early"});
+  EXPECT_EQ(ui_.pending(), 0u) << "closing a track that has ended is no further end";
+}
+
 TEST_F(SdlAudioLiveTest, TrackThatPlayedOutStartsAgainFromTheTop) {
   SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
   SdlMusicDevice& music = Music();
