@@ -40,21 +40,19 @@ void MenuWindow::LaunchDelayElapsed() {
 void MenuWindow::LaunchActivity(const std::string& relative_path) {
   if (child_running_) return;
   PauseMusicForChild();
-  child_starter_.Command = folders_.appfolder + platform::NativeName(relative_path);
-  child_starter_.Parameters = app::ActivityCommandLine(folders_.appfolder, learner_name_);
-  child_starter_.StartProgram();
+  child_starter_.Start(folders_.package_folder + platform::NativeName(relative_path),
+                       app::ActivityArguments(folders_.package_folder, learner_name_));
 }
 
 // Both report buttons, on the door screen and on the activity screen.
 void MenuWindow::ReportButtonClicked() {
   if (child_running_) return;
   // Loaded without looking first: a missing cue ends the click with the file-open error.
-  cue_player_.LoadFromFile(platform::ResolveCase(folders_.fxfolder + "report.wav"));
+  cue_player_.LoadFromFile(platform::ResolveCase(folders_.sound_effects_folder + "report.wav"));
   cue_player_.Play();
-  if (music_) music_->set_musicresume(true);
-  child_starter_.Command = folders_.appfolder + platform::NativeName(kReportProgram);
-  child_starter_.Parameters = app::ReportCommandLine(folders_.appfolder, learner_name_, language_);
-  child_starter_.StartProgram();
+  if (music_) music_->HoldBack();
+  child_starter_.Start(folders_.package_folder + platform::NativeName(kReportProgram),
+                       app::ReportArguments(folders_.package_folder, learner_name_, language_));
 }
 
 void MenuWindow::ChildStarted() {
@@ -100,8 +98,7 @@ void MenuWindow::VolumeButtonClicked() {
   }
   Minimize();
   volume_control_running_ = true;
-  volume_control_starter_.Command = *found;
-  volume_control_starter_.StartProgram();
+  volume_control_starter_.Start(*found);
 }
 
 void MenuWindow::VolumeControlEnded() {

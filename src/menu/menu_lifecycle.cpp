@@ -14,12 +14,12 @@ namespace vonkel::menu {
 void MenuWindow::StartUp() {
   volume_control_running_ = false;
   learner::SetConfiguredDocumentsFolder(settings_.register_folder);
-  folders_.docfolder = learner::GetDocumentsFolder(services_.system);
-  app::SetPackageFolders(folders_, app::AppFolderFrom(services_.system));
+  folders_.documents_folder = learner::GetDocumentsFolder(services_.system);
+  app::SetPackageFolders(folders_, app::PackageFolderFrom(services_.system));
 
   services_.desktop.HidePanels();
 
-  display_modes_.set_settings_folder(folders_.settingsfolder);
+  display_modes_.set_settings_folder(folders_.settings_folder);
   const app::ScreenFit fit = app::DecideScreenFit(
       settings_.screen,
       {.package_wants_switch = [this] { return display_modes_.SwitchWanted(); },

@@ -11,14 +11,14 @@ void MenuWindow::StartFirstTrack() {
   if (!music_) {
     services_.music.SetVolume(settings_.music_volume);
     audio::MusicHost& host = *this;
-    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, folders_.musicfolder, host,
+    music_ = std::make_unique<audio::BackgroundMusic>(services_.music, folders_.music_folder, host,
                                                       services_.random);
   }
   music_->StartFirstTrack();
 }
 
 bool MenuWindow::music_resumes_after_child() const {
-  return music_ != nullptr && music_->musicresume();
+  return music_ != nullptr && music_->held_back();
 }
 
 void MenuWindow::PauseMusicForChild() {

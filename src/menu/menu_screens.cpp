@@ -31,7 +31,7 @@ void MenuWindow::WalkStep() {
   }
   walk_timer_.Stop();
   walking_figure_->Hide();
-  PlayCue(folders_.fxfolder + "door.wav");
+  PlayCue(folders_.sound_effects_folder + "door.wav");
   door_delay_.Start();
 }
 
@@ -106,8 +106,8 @@ void MenuWindow::LeftArrowClicked() {
 void MenuWindow::ChooseLanguage(char chosen, const char* voice, ui::Picture* shown,
                                 ui::Picture* hidden) {
   volume_button_->Hide();
-  PlayCue(folders_.fxfolder + "language.wav");
-  folders_.voicefolder = folders_.appfolder + platform::NativeName(voice);
+  PlayCue(folders_.sound_effects_folder + "language.wav");
+  folders_.voice_folder = folders_.package_folder + platform::NativeName(voice);
   walk_timer_.Stop();
   walking_figure_->Hide();
   sign_panel_->Hide();
@@ -124,7 +124,7 @@ void MenuWindow::ChooseLanguage(char chosen, const char* voice, ui::Picture* sho
 }
 
 void MenuWindow::RunNameEntry() {
-  learner::MenuLink link{language_, folders_.voicefolder, learner_name_};
+  learner::MenuLink link{language_, folders_.voice_folder, learner_name_};
   auto window = std::make_unique<learner::NameEntryWindow>(app(), link, services_.wave_output,
                                                            services_.desktop);
   window->SetFormBounds({0, 0, 800, 600});
@@ -139,7 +139,7 @@ void MenuWindow::PointerOverTile(int tile) {
 
 void MenuWindow::BackButtonClicked() {
   if (child_running_) return;
-  PlayCue(folders_.fxfolder + "exit.wav");
+  PlayCue(folders_.sound_effects_folder + "exit.wav");
   back_button_panel_->Hide();
   activity_report_panel_->Hide();
   tiles_panel_->Hide();
@@ -150,10 +150,10 @@ void MenuWindow::BackButtonClicked() {
 
 void MenuWindow::ExitButtonClicked() {
   if (language_ == 'A') {
-    PlayCue(folders_.appfolder + platform::NativeName("sounds-afr\\m2.wav"));
+    PlayCue(folders_.package_folder + platform::NativeName("sounds-afr\\m2.wav"));
   } else {
     language_ = 'E';
-    PlayCue(folders_.appfolder + platform::NativeName("sounds-eng\\m2.wav"));
+    PlayCue(folders_.package_folder + platform::NativeName("sounds-eng\\m2.wav"));
   }
   Hide();
   RunFarewell();
@@ -161,7 +161,8 @@ void MenuWindow::ExitButtonClicked() {
 }
 
 void MenuWindow::RunFarewell() {
-  auto window = std::make_unique<farewell::FarewellWindow>(app(), folders_.appfolder, language_);
+  auto window =
+      std::make_unique<farewell::FarewellWindow>(app(), folders_.package_folder, language_);
   window->double_buffered = true;
   window->SetFormBounds({0, 0, 800, 600});
   try {

@@ -46,16 +46,16 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app:
   door_delay_.on_timer = [this] { OpenDoor(); };
   launch_delay_.SetInterval(500);
   launch_delay_.on_timer = [this] { LaunchDelayElapsed(); };
-  child_starter_.OnAfterStart = [this] { ChildStarted(); };
-  child_starter_.OnFinished = [this] { ChildEnded(); };
-  child_starter_.OnError = [this](const std::string&) { ChildFailedToStart(); };
-  volume_control_starter_.OnFinished = [this] { VolumeControlEnded(); };
+  child_starter_.on_started = [this] { ChildStarted(); };
+  child_starter_.on_ended = [this] { ChildEnded(); };
+  child_starter_.on_start_failed = [this](const std::string&) { ChildFailedToStart(); };
+  volume_control_starter_.on_ended = [this] { VolumeControlEnded(); };
   // A volume control that cannot be started gives the menu back at once.
-  volume_control_starter_.OnError = [this](const std::string&) { VolumeControlEnded(); };
+  volume_control_starter_.on_start_failed = [this](const std::string&) { VolumeControlEnded(); };
   on_activate = [this] { Activated(); };
   on_deactivate = [this] { Deactivated(); };
-  services_.music.on_notify = [this] {
-    if (music_) music_->musicNotify();
+  services_.music.on_track_end = [this](platform::TrackEnd end) {
+    if (music_) music_->TrackEnded(end);
   };
 
   if (settings_.teacher_exit_key) {
@@ -75,7 +75,7 @@ MenuWindow::~MenuWindow() {
   if (teacher_exit_) app().on_key_event = nullptr;
   app().Invoke([this] { ShutDown(); });
   // Destroying the player closes its file, which ends the music.
-  services_.music.on_notify = nullptr;
+  services_.music.on_track_end = nullptr;
   services_.music.Close();
   services_.desktop.ReleaseHotKey();
 }
@@ -84,7 +84,7 @@ MenuWindow::View MenuWindow::view() const {
   View view;
   view.language = language_;
   view.learner_name = learner_name_;
-  view.voice_folder = folders_.voicefolder;
+  view.voice_folder = folders_.voice_folder;
   view.child_running = child_running_;
   view.volume_control_running = volume_control_running_;
   view.music_resumes_after_child = music_resumes_after_child();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "ui/character_codes.h"
 #include "ui/form.h"
@@ -11,8 +12,9 @@
 
 namespace vonkel::ui {
 
-Application::Application(platform::VideoDriver& video, platform::Clock& clock, bool virtual_time)
-    : video_(video), clock_(clock), virtual_time_(virtual_time) {}
+Application::Application(platform::VideoDriver& video, platform::Clock& clock,
+                         IntervalWaiterMaker make_interval_waiter)
+    : video_(video), clock_(clock), make_interval_waiter_(std::move(make_interval_waiter)) {}
 
 Application::~Application() = default;
 

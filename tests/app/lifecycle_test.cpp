@@ -322,7 +322,7 @@ TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize)
 TEST_F(LifecycleTest, WindowIsCentredOnALargerScreen) {
   platform::VirtualClock clock;
   platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
-  ui::Application app(video, clock, true);
+  ui::Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   Services services = MakeServices();
   video.Wait(10)
       .Then([&] {
@@ -357,7 +357,7 @@ TEST_P(LargerScreenTest, MeetsTheScreenAsChosen) {
   // 1024 x 768 offering no 800 x 600 mode.
   platform::VirtualClock clock;
   platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
-  ui::Application app(video, clock, true);
+  ui::Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   app.title = "Vonkel Gr 0-1";
   display.current = {60, 1024, 768, 32};
   if (c.settings_file != nullptr) std::ofstream(package / "displaysettings.txt") << c.settings_file;
@@ -411,7 +411,7 @@ TEST_F(LifecycleTest, AWindowSystemThatCannotScaleCentresTheMenuAndSaysSo) {
   platform::VirtualClock clock;
   platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
   video.can_scale = false;
-  ui::Application app(video, clock, true);
+  ui::Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   display.current = {60, 1024, 768, 32};
   Services services = MakeServices();
   Settings configured;

@@ -123,7 +123,7 @@ TEST(MessageBoxTest, BoxFitsTheScreenWhateverTheTextsLength) {
                  std::to_string(c.screen.width));
     platform::VirtualClock clock;
     platform::HeadlessVideo video(clock, c.screen);
-    Application app(video, clock, true);
+    Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
     video.Wait(10)
         .Then([&] {
           const auto* box = video.TopWindow();
@@ -152,7 +152,7 @@ class RefusingVideo : public platform::HeadlessVideo {
 TEST(MessageBoxTest, BoxThatCannotBeMadeNeverEndsTheProgram) {
   platform::VirtualClock clock;
   RefusingVideo video(clock);
-  Application app(video, clock, true);
+  Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   app.title = "Vonkel Gr 0-1";
   EXPECT_EQ(app.ShowMessage(CannotOpen(140)), MessageResult::kOk);
   EXPECT_EQ(app.ShowMessage(Question()), MessageResult::kNo) << "the careful answer";
