@@ -1,6 +1,5 @@
 #pragma once
-// The command lines the menu gives the programs it starts, and how a command line falls apart
-// into the arguments a program receives.
+// The menu's own command line, and the arguments it gives the programs it starts.
 
 #include <optional>
 #include <string>
@@ -14,23 +13,16 @@ namespace vonkel::app {
 // other argument is ignored and the menu starts.
 std::optional<std::string> InformationAsked(const std::vector<std::string>& arguments);
 
-// Splits an argument text the way the Windows C runtime does for a program's arguments:
-// spaces and tabs separate arguments outside quotation marks; a quotation mark toggles quoting
-// and is dropped; inside quotes a doubled quotation mark gives one literal quotation mark;
-// 2n backslashes before a quotation mark give n backslashes (and the mark toggles), 2n+1 give
-// n backslashes and a literal quotation mark; other backslashes are literal. `""` gives an
-// empty argument.
-std::vector<std::string> SplitCommandLine(std::string_view text);
+// The activity programs' five arguments: the package folder, the learner's name, empty,
+// empty and "TRUE", each framed as asterisk, text, hash sign. Every text is inserted unchanged.
+// A Windows program reads them between quotation marks (platform::WindowsCommandLine).
+std::vector<std::string> ActivityArguments(std::string_view package_folder,
+                                           std::string_view learner_name);
 
-// The five fields appfolder, learnername, empty, empty, "TRUE", each written as
-// quotation mark, asterisk, text, hash sign, quotation mark, separated by single spaces.
-// Every text is inserted unchanged.
-std::string ActivityCommandLine(std::string_view appfolder, std::string_view learnername);
-
-// The six fields appfolder, learnername, empty, empty, "TRUE" and the language code ("AFR" for
-// 'A', "ENG" for 'E', empty otherwise), each written as quotation mark, text, asterisk,
-// quotation mark, separated by single spaces. Every text is inserted unchanged.
-std::string ReportCommandLine(std::string_view appfolder, std::string_view learnername,
-                              char language);
+// The report program's six arguments: the package folder, the learner's name, empty, empty,
+// "TRUE" and the language code ("AFR" for 'A', "ENG" for 'E', empty otherwise), each framed as
+// text, asterisk. Every text is inserted unchanged.
+std::vector<std::string> ReportArguments(std::string_view package_folder,
+                                         std::string_view learner_name, char language);
 
 }  // namespace vonkel::app

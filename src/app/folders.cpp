@@ -3,16 +3,16 @@
 #include "platform/package_path.h"
 
 namespace vonkel::app {
-std::string AppFolderFrom(const platform::SystemInfo& system) {
+std::string PackageFolderFrom(const platform::SystemInfo& system) {
   return platform::WithTrailingSeparator(system.CurrentDirectory());
 }
 
-void SetPackageFolders(Folders& folders, const std::string& appfolder) {
-  folders.appfolder = appfolder;
-  folders.musicfolder = appfolder + platform::NativeName("Music\\");
-  folders.voicefolder = appfolder + platform::NativeName("Sounds-afr\\");
-  folders.fxfolder = appfolder + platform::NativeName("fxsounds\\");
-  folders.settingsfolder = appfolder;
+void SetPackageFolders(Folders& folders, const std::string& package_folder) {
+  folders.package_folder = package_folder;
+  folders.music_folder = package_folder + platform::NativeName("Music\\");
+  folders.voice_folder = package_folder + platform::NativeName("Sounds-afr\\");
+  folders.sound_effects_folder = package_folder + platform::NativeName("fxsounds\\");
+  folders.settings_folder = package_folder;
 }
 
 }  // namespace vonkel::app

@@ -7,18 +7,19 @@
 
 namespace vonkel::app {
 
-// The six folder values of the menu window, each ending with the separator.
+// The menu's six folders, each ending with the separator.
 struct Folders {
-  std::string appfolder;
-  std::string settingsfolder;
-  std::string musicfolder;
-  std::string voicefolder;
-  std::string fxfolder;
-  std::string docfolder;
+  std::string package_folder;   // the package: the current folder at start-up
+  std::string settings_folder;  // where the display settings file is looked for
+  std::string music_folder;
+  std::string voice_folder;  // the spoken prompts of the language chosen
+  std::string sound_effects_folder;
+  std::string documents_folder;  // the shared documents folder, the register's
 };
 
-// `appfolder` from the current directory, and the folders made from it at start-up.
-std::string AppFolderFrom(const platform::SystemInfo& system);
-void SetPackageFolders(Folders& folders, const std::string& appfolder);
+// The package folder: the current folder, with its closing separator.
+std::string PackageFolderFrom(const platform::SystemInfo& system);
+// Sets the package folder and the folders made from it at start-up.
+void SetPackageFolders(Folders& folders, const std::string& package_folder);
 
 }  // namespace vonkel::app

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "ui/timer.h"
@@ -13,13 +14,6 @@ class Application;
 }
 
 namespace vonkel::app {
-
-// The argument text as the program at `program` is given it: where the text names `folder`
-// (the child's folder, with its closing separator) for the first time, which is the package
-// folder's field in the menu's command lines, it names it as that program finds it. The rest
-// of the text is left as it is.
-std::string ParametersForProgram(platform::ProcessLauncher& launcher, const std::string& program,
-                                 const std::string& parameters, const std::string& folder);
 
 class ProgramStarter {
  public:
@@ -32,23 +26,20 @@ class ProgramStarter {
   ProgramStarter(const ProgramStarter&) = delete;
   ProgramStarter& operator=(const ProgramStarter&) = delete;
 
-  // The program's file (letter case does not matter), its argument text (given unchanged on
-  // Windows, elsewhere split as the Windows C runtime would), and its working folder (empty:
-  // this program's current folder).
-  std::string Command;
-  std::string Parameters;
-  std::string DefaultDir;
-
-  // Fired from inside StartProgram after a successful start.
-  std::function<void()> OnAfterStart;
-  // Fired from inside StartProgram, with the system's reason, when the program cannot start.
-  std::function<void(const std::string& error)> OnError;
+  // Fired from inside Start after a successful start.
+  std::function<void()> on_started;
+  // Fired from inside Start, with the system's reason, when the program cannot start.
+  std::function<void(const std::string& error)> on_start_failed;
   // Fired once, from the check after the child has ended or when it cannot be asked about.
-  std::function<void()> OnFinished;
+  std::function<void()> on_ended;
 
-  // Starts the program and returns at once; true when it started. While a child is watched a
-  // further call starts nothing and fires nothing.
-  bool StartProgram();
+  // Starts the program file `program` (letter case does not matter; a relative path names a
+  // file in this program's current folder) with `arguments` (platform::ProcessLauncher::Start)
+  // in `working_folder` (letter case does not matter; empty: this program's current folder)
+  // and returns at once; true when it started. While a child is watched a further call starts
+  // nothing and fires nothing.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments = {},
+             const std::string& working_folder = {});
   bool watching() const { return check_timer_.enabled(); }
 
  private:

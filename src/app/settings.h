@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/video.h"
+#include "platform/key.h"
 
 namespace vonkel::app {
 
@@ -18,12 +18,13 @@ enum class ScreenSetting { kSwitch, kCentre, kScale };
 // A key held together with modifiers (platform::Modifier bits, all of them and no others).
 struct KeyCombination {
   unsigned modifiers = 0;
-  int key = 0;  // platform::KeyCode: a letter 'A'..'Z' or a digit '0'..'9'
+  platform::Key key = platform::Key::kNone;  // a letter or a digit
   bool operator==(const KeyCombination&) const = default;
 };
 
 // The teacher's exit: this combination held this long ends the menu with its own exit status.
-inline constexpr KeyCombination kDefaultTeacherExitKey{platform::kModCtrl | platform::kModAlt, 'T'};
+inline constexpr KeyCombination kDefaultTeacherExitKey{platform::kModCtrl | platform::kModAlt,
+                                                       platform::Key::kT};
 inline constexpr int kTeacherExitHoldMs = 2000;
 // The menu's exit status after the teacher's exit; a child's exit ends it with 0.
 inline constexpr int kTeacherExitStatus = 10;

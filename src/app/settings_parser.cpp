@@ -58,14 +58,8 @@ std::optional<KeyCombination> ParseKeyCombination(std::string_view value) {
     const std::string part = Lower(Trimmed(rest.substr(0, plus)));
     if (plus == std::string_view::npos) {
       if (part.size() != 1) return std::nullopt;
-      const char c = part[0];
-      if (c >= 'a' && c <= 'z') {
-        key.key = c - 'a' + 'A';
-      } else if (c >= '0' && c <= '9') {
-        key.key = c;
-      } else {
-        return std::nullopt;
-      }
+      key.key = platform::KeyOfCharacter(static_cast<unsigned char>(part[0]));
+      if (key.key == platform::Key::kNone) return std::nullopt;
       break;
     }
     unsigned modifier = 0;
@@ -80,7 +74,9 @@ std::optional<KeyCombination> ParseKeyCombination(std::string_view value) {
   // is taken from every program while the menu runs, so it never reaches the menu itself.
   const int modifiers = std::popcount(key.modifiers);
   if (modifiers < 2) return std::nullopt;
-  if (key == KeyCombination{platform::kModCtrl | platform::kModAlt, 'Z'}) return std::nullopt;
+  if (key == KeyCombination{platform::kModCtrl | platform::kModAlt, platform::Key::kZ}) {
+    return std::nullopt;
+  }
   return key;
 }
 
@@ -245,7 +241,7 @@ std::string KeyCombinationText(const KeyCombination& key) {
   if (key.modifiers & platform::kModCtrl) text += "Ctrl+";
   if (key.modifiers & platform::kModAlt) text += "Alt+";
   if (key.modifiers & platform::kModShift) text += "Shift+";
-  text.push_back(static_cast<char>(key.key));
+  text.push_back(platform::CharacterOfKey(key.key));
   return text;
 }
 

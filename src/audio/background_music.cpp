@@ -48,7 +48,7 @@ BackgroundMusic::BackgroundMusic(platform::MusicDevice& music, std::string music
 void BackgroundMusic::StartFirstTrack() {
   const std::string first_track = music_folder_ + kFirstTrack;
   if (const std::optional<std::string> found = platform::FindPackageFile(first_track)) {
-    musicresume_ = true;
+    held_back_ = true;
     try {
       music_.Open(*found);
       music_.Play();
@@ -68,27 +68,27 @@ void BackgroundMusic::StartFirstTrack() {
       std::cerr << "The music stays off: " << error.what() << '\n';
     }
   }
-  musiccount_ = 0;
-  musiclisted_ = false;
-  musicresume_ = false;
+  track_count_ = 0;
+  tracks_listed_ = false;
+  held_back_ = false;
 }
 
 void BackgroundMusic::PlayRandomMusic() {
-  if (musicresume_) return;
-  if (!musiclisted_) {
+  if (held_back_) return;
+  if (!tracks_listed_) {
     ListTracks();
-    musiclisted_ = true;
+    tracks_listed_ = true;
   }
   random_.Reseed();
-  if (musiccount_ < 2) return;
+  if (track_count_ < 2) return;
 
   if (music_.IsPlaying()) music_.Stop();
   music_.Close();
-  const int slot = std::clamp(random_.Draw(musiccount_), 1, musiccount_);
-  const std::string track = music_folder_ + musiclist(slot);
+  const int slot = std::clamp(random_.Draw(track_count_), 1, track_count_);
+  const std::string track = music_folder_ + listed_track(slot);
   try {
     // The list's names were read from the folder found then: no second look-up.
-    music_.Open(listed_folder_ + musiclist(slot));
+    music_.Open(listed_folder_ + listed_track(slot));
     music_.Rewind();
     music_.Play();
   } catch (const platform::NoSoundDevice& error) {
@@ -101,35 +101,36 @@ void BackgroundMusic::PlayRandomMusic() {
   }
 }
 
-void BackgroundMusic::musicNotify() {
-  // Only a track that played out moves on; a stop, or a late notice of an earlier track, not.
-  if (music_.Position() == music_.Length()) PlayRandomMusic();
+void BackgroundMusic::TrackEnded(platform::TrackEnd end) {
+  // Only a track that played out moves on; a stop, a failure, or a late notice of an earlier
+  // track, not.
+  if (end == platform::TrackEnd::kPlayedOut) PlayRandomMusic();
 }
 
 void BackgroundMusic::PauseMusicForChild() {
-  if (musiccount_ >= 2 && music_.IsPlaying()) {
-    musicresume_ = true;
+  if (track_count_ >= 2 && music_.IsPlaying()) {
+    held_back_ = true;
     music_.Stop();
   }
 }
 
 void BackgroundMusic::ResumeMusicAfterChild() {
-  if (!musicresume_) return;
-  musicresume_ = false;
+  if (!held_back_) return;
+  held_back_ = false;
   PlayRandomMusic();
 }
 
 void BackgroundMusic::ListTracks() {
-  musiccount_ = 0;
+  track_count_ = 0;
   // A folder that cannot be listed in time (stalled storage) has no tracks.
   const std::optional<platform::FolderListing> listing = platform::ListPackageFolder(music_folder_);
   if (!listing) return;
   listed_folder_ = listing->folder;
   for (const platform::FolderEntry& entry : MidEntries(*listing)) {
-    if (musiccount_ == kMusicListCapacity) break;
+    if (track_count_ == kMusicListCapacity) break;
     if (!entry.ordinary_file || entry.hidden) continue;
-    musiclist_[musiccount_] = entry.name;
-    ++musiccount_;
+    tracks_[track_count_] = entry.name;
+    ++track_count_;
   }
 }
 

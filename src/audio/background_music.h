@@ -65,20 +65,22 @@ class BackgroundMusic {
   // Replaces the music by a track drawn at random, once at least two tracks are listed.
   void PlayRandomMusic();
   // The device's notice that a playback ended: a track that played out is followed by another.
-  void musicNotify();
+  void TrackEnded(platform::TrackEnd end);
   // Before an activity program starts: stops the music and remembers to resume it.
   void PauseMusicForChild();
   // After a child program ended: a fresh random track when the music was held back.
   void ResumeMusicAfterChild();
 
-  bool musicresume() const { return musicresume_; }
+  // True while no new track may start: during the first track's start, and from a child
+  // program's start until ResumeMusicAfterChild.
+  bool held_back() const { return held_back_; }
   // Report programs hold the music back this way without stopping the track.
-  void set_musicresume(bool value) { musicresume_ = value; }
+  void HoldBack() { held_back_ = true; }
 
-  int musiccount() const { return musiccount_; }
-  bool musiclisted() const { return musiclisted_; }
-  // Slot 1 to `musiccount()`: the name (without folder) of a listed track.
-  const std::string& musiclist(int slot) const { return musiclist_.at(slot - 1); }
+  int track_count() const { return track_count_; }
+  bool tracks_listed() const { return tracks_listed_; }
+  // Slot 1 to `track_count()`: the name (without folder) of a listed track.
+  const std::string& listed_track(int slot) const { return tracks_.at(slot - 1); }
 
  private:
   void ListTracks();
@@ -93,10 +95,10 @@ class BackgroundMusic {
   RandomSource& random_;
 
   std::string listed_folder_;  // the music folder as found when the tracks were listed
-  std::array<std::string, kMusicListCapacity> musiclist_;
-  int musiccount_ = 0;
-  bool musiclisted_ = false;
-  bool musicresume_ = false;
+  std::array<std::string, kMusicListCapacity> tracks_;  // the first track_count_ are listed
+  int track_count_ = 0;
+  bool tracks_listed_ = false;
+  bool held_back_ = false;
   bool told_no_sound_device_ = false;
 };
 

@@ -86,8 +86,8 @@ NameEntryWindow::NameEntryWindow(ui::Application& app, NameEntrySetup setup,
   on_key_press = [this](int code) { CharacterTyped(code); };
   // Delete clears the name whatever has the focus; the window takes it for as long as it is
   // open instead of taking it from the whole desktop.
-  on_key_down = [this](int key, unsigned modifiers) {
-    if (key == platform::kKeyDelete && modifiers == 0) DeleteKeyPressed();
+  on_key_down = [this](platform::Key key, unsigned modifiers) {
+    if (key == platform::Key::kDelete && modifiers == 0) DeleteKeyPressed();
   };
 
   blink_timer_.Start();

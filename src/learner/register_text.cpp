@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/utf8_text.h"
 #include "ui/character_codes.h"
 
 namespace vonkel::learner {
@@ -56,7 +57,7 @@ std::string ReadableKey(std::string_view ansi) {
 std::string AnsiFromUtf8(std::string_view utf8) {
   std::string ansi;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> code = ui::NextUtf8Character(utf8, at);
+    const std::optional<char32_t> code = platform::NextUtf8Character(utf8, at);
     if (!code) return std::string(utf8);
     const std::optional<std::uint8_t> byte = AnsiByteOf(*code);
     if (!byte) return std::string(utf8);

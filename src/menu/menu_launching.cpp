@@ -44,12 +44,14 @@ ChildPrograms::ChildPrograms(ui::Application& app, app::Services& services, cons
       volume_control_starter_(app, services.launcher) {
   launch_delay_.SetInterval(kLaunchDelayMs);
   launch_delay_.on_timer = [this] { LaunchDelayElapsed(); };
-  child_starter_.OnAfterStart = [this] { events_.child_started(); };
-  child_starter_.OnFinished = [this] { ChildEnded(); };
-  child_starter_.OnError = [this](const std::string&) { ChildEnded(); };
-  volume_control_starter_.OnFinished = [this] { events_.volume_control_ended(); };
+  child_starter_.on_started = [this] { events_.child_started(); };
+  child_starter_.on_ended = [this] { ChildEnded(); };
+  child_starter_.on_start_failed = [this](const std::string&) { ChildEnded(); };
+  volume_control_starter_.on_ended = [this] { events_.volume_control_ended(); };
   // A volume control that cannot be started gives the menu back at once.
-  volume_control_starter_.OnError = [this](const std::string&) { events_.volume_control_ended(); };
+  volume_control_starter_.on_start_failed = [this](const std::string&) {
+    events_.volume_control_ended();
+  };
 }
 
 void ChildPrograms::StartActivityOfTile(int tile) {
@@ -66,18 +68,16 @@ void ChildPrograms::LaunchDelayElapsed() {
 void ChildPrograms::LaunchActivity(const std::string& relative_path) {
   if (visit_.child_running) return;
   music_.PauseForChild();
-  child_starter_.Command = folders_.appfolder + platform::NativeName(relative_path);
-  child_starter_.Parameters = app::ActivityCommandLine(folders_.appfolder, visit_.learner_name);
-  child_starter_.StartProgram();
+  child_starter_.Start(folders_.package_folder + platform::NativeName(relative_path),
+                       app::ActivityArguments(folders_.package_folder, visit_.learner_name));
 }
 
 void ChildPrograms::StartReport() {
   if (visit_.child_running) return;
   music_.HoldForReport();
-  child_starter_.Command = folders_.appfolder + platform::NativeName(kReportProgram);
-  child_starter_.Parameters =
-      app::ReportCommandLine(folders_.appfolder, visit_.learner_name, visit_.language);
-  child_starter_.StartProgram();
+  child_starter_.Start(
+      folders_.package_folder + platform::NativeName(kReportProgram),
+      app::ReportArguments(folders_.package_folder, visit_.learner_name, visit_.language));
 }
 
 void ChildPrograms::ChildEnded() {
@@ -106,8 +106,7 @@ void ChildPrograms::StartVolumeControl() {
     return;
   }
   events_.volume_control_starting();
-  volume_control_starter_.Command = *found;
-  volume_control_starter_.StartProgram();
+  volume_control_starter_.Start(*found);
 }
 
 }  // namespace vonkel::menu

@@ -9,14 +9,14 @@ namespace vonkel::menu {
 MenuMusic::MenuMusic(ui::Application& app, app::Services& services, const app::Settings& settings,
                      std::function<void()> close_menu)
     : app_(app), services_(services), settings_(settings), close_menu_(std::move(close_menu)) {
-  services_.music.on_notify = [this] {
-    if (music_) music_->musicNotify();
+  services_.music.on_track_end = [this](platform::TrackEnd end) {
+    if (music_) music_->TrackEnded(end);
   };
 }
 
 MenuMusic::~MenuMusic() {
   // Destroying the player closes its file, which ends the music.
-  services_.music.on_notify = nullptr;
+  services_.music.on_track_end = nullptr;
   services_.music.Close();
 }
 
@@ -37,15 +37,15 @@ void MenuMusic::PauseForChild() {
 }
 
 void MenuMusic::HoldForReport() {
-  if (music_) music_->set_musicresume(true);
+  if (music_) music_->HoldBack();
 }
 
 void MenuMusic::ResumeAfterChild() {
   if (music_) music_->ResumeMusicAfterChild();
 }
 
-bool MenuMusic::held() const {
-  return music_ != nullptr && music_->musicresume();
+bool MenuMusic::held_back() const {
+  return music_ != nullptr && music_->held_back();
 }
 
 bool MenuMusic::AskConfirmation(const std::string& text) {

@@ -36,7 +36,7 @@ class MenuMusic : private audio::MusicHost {
   // After a child program ended: a fresh track when the music was held back.
   void ResumeAfterChild();
   // True while the music waits for a child program to end.
-  bool held() const;
+  bool held_back() const;
 
  private:
   // MusicHost

@@ -40,8 +40,8 @@ void MenuWindow::LightArrow(ui::Picture* glow) {
 }
 
 void MenuWindow::ChooseLanguage(char chosen) {
-  folders_.voicefolder =
-      folders_.appfolder + platform::NativeName(chosen == 'A' ? "Sounds-afr\\" : "Sounds-eng\\");
+  folders_.voice_folder = folders_.package_folder +
+                          platform::NativeName(chosen == 'A' ? "Sounds-afr\\" : "Sounds-eng\\");
   intro_.StopWalking();
   visit_.language = chosen;
   screens_.Show(NameEntryScreen(chosen));
@@ -51,7 +51,7 @@ void MenuWindow::ChooseLanguage(char chosen) {
 
 void MenuWindow::RunNameEntry() {
   auto window = std::make_unique<learner::NameEntryWindow>(
-      app(), learner::NameEntrySetup{visit_.language, folders_.voicefolder, visit_.learner_name},
+      app(), learner::NameEntrySetup{visit_.language, folders_.voice_folder, visit_.learner_name},
       services_.wave_output, services_.desktop);
   window->on_name_accepted = [this](const std::string& name) { visit_.learner_name = name; };
   window->SetFormBounds({0, 0, 800, 600});
@@ -61,16 +61,16 @@ void MenuWindow::RunNameEntry() {
 
 void MenuWindow::BackButtonClicked() {
   if (visit_.child_running) return;
-  PlayCue(folders_.fxfolder + "exit.wav");
+  PlayCue(folders_.sound_effects_folder + "exit.wav");
   screens_.Show(DoorScreen(FixedLanguage()));
 }
 
 void MenuWindow::ExitButtonClicked() {
   if (visit_.language == 'A') {
-    PlayCue(folders_.appfolder + platform::NativeName("sounds-afr\\m2.wav"));
+    PlayCue(folders_.package_folder + platform::NativeName("sounds-afr\\m2.wav"));
   } else {
     visit_.language = 'E';
-    PlayCue(folders_.appfolder + platform::NativeName("sounds-eng\\m2.wav"));
+    PlayCue(folders_.package_folder + platform::NativeName("sounds-eng\\m2.wav"));
   }
   Hide();
   RunFarewell();
@@ -79,7 +79,7 @@ void MenuWindow::ExitButtonClicked() {
 
 void MenuWindow::RunFarewell() {
   auto window =
-      std::make_unique<farewell::FarewellWindow>(app(), folders_.appfolder, visit_.language);
+      std::make_unique<farewell::FarewellWindow>(app(), folders_.package_folder, visit_.language);
   window->double_buffered = true;
   window->SetFormBounds({0, 0, 800, 600});
   try {
@@ -97,7 +97,7 @@ void MenuWindow::RunFarewell() {
 void MenuWindow::ReportButtonClicked() {
   if (visit_.child_running) return;
   // Loaded without looking first: a missing cue ends the click with the file-open error.
-  cue_player_.LoadFromFile(platform::ResolveCase(folders_.fxfolder + "report.wav"));
+  cue_player_.LoadFromFile(platform::ResolveCase(folders_.sound_effects_folder + "report.wav"));
   cue_player_.Play();
   programs_.StartReport();
 }

@@ -22,7 +22,7 @@ MenuWindow::MenuWindow(ui::Application& app, app::Services& services, const app:
       close_delay_(app),
       desktop_(app, services, settings_),
       screens_(*this, settings_.report_button,
-               [this](const std::string& cue) { PlayCue(folders_.fxfolder + cue); }),
+               [this](const std::string& cue) { PlayCue(folders_.sound_effects_folder + cue); }),
       intro_(app, screens_, *controls_.walking_figure, [this] { DoorOpened(); }),
       music_(app, services, settings_, [this] { Close(); }),
       programs_(app, services, visit_, folders_, music_,
@@ -91,10 +91,10 @@ MenuWindow::View MenuWindow::view() const {
   View view;
   view.language = visit_.language;
   view.learner_name = visit_.learner_name;
-  view.voice_folder = folders_.voicefolder;
+  view.voice_folder = folders_.voice_folder;
   view.child_running = visit_.child_running;
   view.volume_control_running = visit_.volume_control_running;
-  view.music_resumes_after_child = music_.held();
+  view.music_resumes_after_child = music_.held_back();
   view.figure_walking = intro_.walking();
   view.door_opening = intro_.door_opening();
   view.screen = screens_.shown();
@@ -104,9 +104,9 @@ MenuWindow::View MenuWindow::view() const {
 void MenuWindow::StartUp() {
   visit_.volume_control_running = false;
   learner::SetConfiguredDocumentsFolder(settings_.register_folder);
-  folders_.docfolder = learner::GetDocumentsFolder(services_.system);
-  app::SetPackageFolders(folders_, app::AppFolderFrom(services_.system));
-  if (!desktop_.TakeOver(folders_.settingsfolder)) {
+  folders_.documents_folder = learner::GetDocumentsFolder(services_.system);
+  app::SetPackageFolders(folders_, app::PackageFolderFrom(services_.system));
+  if (!desktop_.TakeOver(folders_.settings_folder)) {
     close_delay_.Start();
     return;
   }
@@ -118,7 +118,7 @@ void MenuWindow::StartUp() {
 void MenuWindow::Activated() {
   visit_.child_running = false;
   visit_.learner_name.clear();
-  music_.StartFirstTrack(folders_.musicfolder);
+  music_.StartFirstTrack(folders_.music_folder);
   desktop_.RestoreMouseButtons();
 }
 

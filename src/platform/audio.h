@@ -38,6 +38,13 @@ class DamagedMusicFile : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Why a playback of the music ended.
+enum class TrackEnd {
+  kPlayedOut,  // the open track played to its end
+  kStopped,    // stopped, closed or replaced by another open, or a notice of an earlier track
+  kFailed,     // the device could not go on playing it
+};
+
 // A MIDI sequencer that plays one file at a time.
 class MusicDevice {
  public:
@@ -56,12 +63,9 @@ class MusicDevice {
   // How loud the music plays, from 0 (silent) to 100 (as the tracks are written); it holds for
   // the track that plays and every track opened later.
   virtual void SetVolume(int percent) = 0;
-  // Equal exactly when the open file has played to its end.
-  virtual std::int64_t Position() const = 0;
-  virtual std::int64_t Length() const = 0;
-  // Called on the user-interface thread once for every end of a playback: played out,
-  // stopped, closed or replaced by another open.
-  std::function<void()> on_notify;
+  // Called on the user-interface thread once for every end of a playback, saying why it
+  // ended: kPlayedOut only when the track open then is the one that played out.
+  std::function<void(TrackEnd end)> on_track_end;
 };
 
 }  // namespace vonkel::platform

@@ -28,27 +28,18 @@ class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
 
-  // Starts `path` with `arguments` (the program's own name is not among them) in
+  // Starts `program` with `arguments` (the program's own name is not among them) in
   // `working_folder`, or in this program's current folder when that is empty. Does not wait
   // for the child; every reason the system gives for not starting it comes back here.
-  virtual StartResult Start(const std::string& path, const std::vector<std::string>& arguments,
+  //
+  // Every program reads the same arguments, whatever system it is built for: a Windows program
+  // is given the command line WindowsCommandLine makes of them (platform/windows_program.h),
+  // and a program of this system the arguments a Windows program reads from that line, which
+  // are the arguments themselves unless one holds a quotation mark. A Windows program run
+  // through a compatibility layer finds its working folder, where the first argument that
+  // holds it names it, under the layer's name for it.
+  virtual StartResult Start(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& working_folder) = 0;
-
-  // The same start for an argument text `parameters` that `arguments` holds split up. A system
-  // that hands a program its command line as one text passes `parameters` on unchanged; the
-  // others start the program with `arguments`.
-  virtual StartResult StartCommandLine(const std::string& path, const std::string& /*parameters*/,
-                                       const std::vector<std::string>& arguments,
-                                       const std::string& working_folder) {
-    return Start(path, arguments, working_folder);
-  }
-
-  // The name under which the program at `path` finds `folder` (given with its closing
-  // separator). Most programs use this system's names; a Windows program run through a
-  // compatibility layer gets the layer's name for it.
-  virtual std::string FolderNameFor(const std::string& /*path*/, const std::string& folder) {
-    return folder;
-  }
 
   // Never blocks.
   virtual ProcessState Poll(ProcessHandle handle) = 0;

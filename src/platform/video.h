@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "platform/key.h"
+
 namespace vonkel::platform {
 
 using WindowId = std::uint32_t;
@@ -25,29 +27,14 @@ struct PixelView {
 
 enum class CursorShape { kArrow, kHand };
 
-// Key codes of the keys the program looks at (the desktop's virtual-key numbering).
-enum KeyCode : int {
-  kKeyBackspace = 8,
-  kKeyTab = 9,
-  kKeyEnter = 13,
-  kKeyEscape = 27,
-  kKeySpace = 32,
-  kKeyLeft = 37,
-  kKeyRight = 39,
-  kKeyDelete = 46,
-  kKeyF4 = 115,
-  // Letters are their upper-case ASCII codes, 'A' to 'Z'.
-};
-enum Modifier : unsigned { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
-
 enum class EventType {
   kMouseMove,
   kMouseDown,
   kMouseUp,
   kKeyDown,
-  kKeyUp,         // `key` is 0 for a key the program does not name (a modifier, say);
+  kKeyUp,         // `key` is Key::kNone for a key the program does not name (a modifier, say);
                   // `modifiers` are those still held after the release
-  kTextInput,     // `text` holds UTF-8 characters typed
+  kTextInput,     // `text` holds the characters typed
   kCloseRequest,  // the window manager asks the window to close
   kMinimized,
   kRestored,
@@ -60,9 +47,9 @@ struct Event {
   int x = 0, y = 0;  // window coordinates
   int button = 1;    // 1 primary, 2 middle, 3 secondary
   int clicks = 1;    // 2 for the second press of a double click
-  int key = 0;
-  unsigned modifiers = 0;
-  std::string text;
+  Key key = Key::kNone;
+  unsigned modifiers = 0;  // Modifier bits
+  std::u32string text;     // Unicode code points
 };
 
 class VideoDriver {

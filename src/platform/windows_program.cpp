@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <utility>
 
 namespace vonkel::platform {
 
 namespace {
+
+bool IsArgumentSeparator(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string WithBackslashes(std::string text) {
   std::replace(text.begin(), text.end(), '/', '\\');
@@ -20,6 +25,74 @@ bool IsUnder(const std::string& path, const std::string& root) {
 }
 
 }  // namespace
+
+std::string WindowsCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) {
+    if (!line.empty()) line += ' ';
+    line += '"';
+    line += argument;
+    const size_t last_other = argument.find_last_not_of('\\');
+    const size_t closing_backslashes =
+        last_other == std::string::npos ? argument.size() : argument.size() - last_other - 1;
+    line.append(closing_backslashes, '\\');
+    line += '"';
+  }
+  return line;
+}
+
+std::vector<std::string> SplitWindowsCommandLine(std::string_view text) {
+  std::vector<std::string> arguments;
+  size_t at = 0;
+  for (;;) {
+    while (at < text.size() && IsArgumentSeparator(text[at])) ++at;
+    if (at == text.size()) return arguments;
+
+    std::string argument;
+    bool quoted = false;
+    while (at < text.size() && (quoted || !IsArgumentSeparator(text[at]))) {
+      const char c = text[at];
+      if (c == '\\') {
+        size_t run = 0;
+        while (at < text.size() && text[at] == '\\') {
+          ++run;
+          ++at;
+        }
+        const bool before_quote = at < text.size() && text[at] == '"';
+        argument.append(before_quote ? run / 2 : run, '\\');
+        if (before_quote && run % 2 == 1) {
+          argument += '"';
+          ++at;
+        }
+        // An even run leaves its quotation mark to the rule below.
+      } else if (c == '"') {
+        if (quoted && at + 1 < text.size() && text[at + 1] == '"') {
+          argument += '"';
+          at += 2;
+        } else {
+          quoted = !quoted;
+          ++at;
+        }
+      } else {
+        argument += c;
+        ++at;
+      }
+    }
+    arguments.push_back(std::move(argument));
+  }
+}
+
+std::vector<std::string> WithFolderRenamed(std::vector<std::string> arguments,
+                                           const std::string& folder, const std::string& name) {
+  if (folder.empty()) return arguments;
+  for (std::string& argument : arguments) {
+    const size_t at = argument.find(folder);
+    if (at == std::string::npos) continue;
+    argument.replace(at, folder.size(), name);
+    break;
+  }
+  return arguments;
+}
 
 bool IsWindowsExecutable(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

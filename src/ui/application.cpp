@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "ui/character_codes.h"
 #include "ui/form.h"
@@ -10,8 +12,9 @@
 
 namespace vonkel::ui {
 
-Application::Application(platform::VideoDriver& video, platform::Clock& clock, bool virtual_time)
-    : video_(video), clock_(clock), virtual_time_(virtual_time) {}
+Application::Application(platform::VideoDriver& video, platform::Clock& clock,
+                         IntervalWaiterMaker make_interval_waiter)
+    : video_(video), clock_(clock), make_interval_waiter_(std::move(make_interval_waiter)) {}
 
 Application::~Application() = default;
 
@@ -158,19 +161,26 @@ int Application::MillisecondsToNextTimer() const {
 }
 
 void Application::FireDueTimers() {
+  // Each timer fires at most once a pass, against the time the pass began: a handler slower
+  // than its interval, or a machine that slept, must not keep the loop here.
+  const std::int64_t now = clock_.NowMs();
+  std::set<int> fired;
   for (;;) {
-    const std::int64_t now = clock_.NowMs();
     auto due = schedule_.end();
     for (auto it = schedule_.begin(); it != schedule_.end(); ++it) {
-      if (it->second.due <= now && (due == schedule_.end() || it->second.due < due->second.due)) {
+      if (it->second.due <= now && !fired.contains(it->first) &&
+          (due == schedule_.end() || it->second.due < due->second.due)) {
         due = it;
       }
     }
     if (due == schedule_.end()) return;
     const int id = due->first;
     const Scheduled entry = due->second;
-    // Periodic: the next tick is one interval after this one was due.
-    due->second.due = entry.due + entry.interval;
+    fired.insert(id);
+    // Periodic: the next tick is one interval after this one was due; ticks missed by more
+    // than that are dropped, not fired in a burst.
+    due->second.due =
+        entry.due + entry.interval > now ? entry.due + entry.interval : now + entry.interval;
     if (entry.post_tick) {
       Post([this, id, generation = entry.generation] { DeliverTimerTick(id, generation); });
     } else {
@@ -180,22 +190,30 @@ void Application::FireDueTimers() {
 }
 
 void Application::ProcessOne() {
+  // Work already waiting (posted, a close asked for, a window to paint) goes before the next
+  // event. A due timer only shortens the wait to a look, so that input is still taken while
+  // timers keep falling due.
+  if (!terminated_ && !WorkIsWaiting()) {
+    platform::Event event;
+    if (video_.WaitEvent(event, MillisecondsToNextTimer())) Dispatch(event);
+  }
+  RunDueWork();
+}
+
+void Application::RunDueWork() {
   CloseMainFormWhenAsked();
   RunPosted();
   FireDueTimers();
   PaintDirtyForms();
-  if (terminated_) return;
-  bool pending;
+}
+
+bool Application::WorkIsWaiting() {
   {
     std::lock_guard lock(posted_mutex_);
-    pending = !posted_.empty() || (close_requested_ && (main_form_ != nullptr || top_modal()));
+    if (!posted_.empty()) return true;
   }
-  platform::Event event;
-  if (video_.WaitEvent(event, pending ? 0 : MillisecondsToNextTimer())) Dispatch(event);
-  CloseMainFormWhenAsked();
-  RunPosted();
-  FireDueTimers();
-  PaintDirtyForms();
+  if (close_requested_ && (main_form_ != nullptr || top_modal() != nullptr)) return true;
+  return std::any_of(forms_.begin(), forms_.end(), [](Form* f) { return f->needs_painting(); });
 }
 
 void Application::Dispatch(const platform::Event& event) {
@@ -231,13 +249,13 @@ void Application::Dispatch(const platform::Event& event) {
       }
       // Keys that stand for characters of their own.
       int code = -1;
-      if (event.key == platform::kKeyBackspace) {
+      if (event.key == platform::Key::kBackspace) {
         code = (event.modifiers & platform::kModCtrl) ? 127 : 8;
-      } else if (event.key == platform::kKeyEnter) {
+      } else if (event.key == platform::Key::kEnter) {
         code = 13;
-      } else if (event.key == platform::kKeyEscape) {
+      } else if (event.key == platform::Key::kEscape) {
         code = 27;
-      } else if (event.key == platform::kKeyTab) {
+      } else if (event.key == platform::Key::kTab) {
         code = 9;
       }
       if (code >= 0 && target->on_key_press) Invoke([&] { target->on_key_press(code); });

@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/video.h"
+#include "ui/interval_waiter.h"
 #include "ui/message_box.h"
 
 namespace vonkel::ui {
@@ -22,21 +23,26 @@ class TimerBase;
 
 class Application {
  public:
-  // `virtual_time`: the clock is virtual, so threaded timers are played by the loop's schedule.
-  Application(platform::VideoDriver& video, platform::Clock& clock, bool virtual_time = false);
+  // `make_interval_waiter` makes each threaded timer's waiter: by default a thread of its own.
+  Application(platform::VideoDriver& video, platform::Clock& clock,
+              IntervalWaiterMaker make_interval_waiter = MakeThreadIntervalWaiter);
   ~Application();
 
   std::string title;
 
   platform::VideoDriver& video() const { return video_; }
   const platform::Clock& clock() const { return clock_; }
-  bool virtual_time() const { return virtual_time_; }
+  std::unique_ptr<IntervalWaiter> MakeIntervalWaiter(int timer_id) {
+    return make_interval_waiter_(*this, timer_id);
+  }
 
   // The main window: closing it ends the loop.
   void SetMainForm(Form* form) { main_form_ = form; }
   Form* main_form() const { return main_form_; }
   void Run();
-  // Waits for and handles the next batch of work: posted work, due timers, one input event.
+  // One step of the loop: unless work is waiting, takes the next input event (waiting for it
+  // until the next timer is due or Wake is called) and handles it; then does what is due: a
+  // close asked for, posted work, due timers, painting.
   void ProcessOne();
   void Terminate();
   bool terminated() const { return terminated_; }
@@ -86,6 +92,8 @@ class Application {
     int interval;
     bool post_tick;
   };
+  void RunDueWork();
+  bool WorkIsWaiting();
   void RunPosted();
   void CloseMainFormWhenAsked();
   void FireDueTimers();
@@ -96,7 +104,7 @@ class Application {
 
   platform::VideoDriver& video_;
   platform::Clock& clock_;
-  bool virtual_time_;
+  IntervalWaiterMaker make_interval_waiter_;
   bool terminated_ = false;
   std::atomic<bool> close_requested_{false};
   Form* main_form_ = nullptr;

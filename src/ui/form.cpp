@@ -138,7 +138,7 @@ void Form::Paint(Canvas& canvas, const Rect& area, const Rect& clip) {
 }
 
 void Form::PaintDirty() {
-  if (dirty_.empty() || !visible() || window_ == 0) return;
+  if (!needs_painting()) return;
   if (canvas_.width() != bounds().width || canvas_.height() != bounds().height) {
     canvas_.Resize(bounds().width, bounds().height, color);
     dirty_ = {{0, 0, bounds().width, bounds().height}};

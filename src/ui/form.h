@@ -53,13 +53,16 @@ class Form : public Control {
 
   std::function<void()> on_activate;
   std::function<void()> on_deactivate;
-  std::function<void(int code)> on_key_press;                    // a character (8-bit code)
-  std::function<void(int key, unsigned modifiers)> on_key_down;  // any key
+  // A character, as its 8-bit code of the western code page (0 to 255).
+  std::function<void(int code)> on_key_press;
+  std::function<void(platform::Key key, unsigned modifiers)> on_key_down;  // any key
 
   // Painting: the changed areas are redrawn and copied to the screen by the application.
   void InvalidateArea(const Rect& area);
   void InvalidateAll() { InvalidateArea({0, 0, bounds().width, bounds().height}); }
   bool has_dirty_areas() const { return !dirty_.empty(); }
+  // Changed areas that PaintDirty would draw now: the window is up and shown.
+  bool needs_painting() const { return has_dirty_areas() && visible() && window_ != 0; }
   void PaintDirty();
   const Canvas& canvas() const { return canvas_; }
 

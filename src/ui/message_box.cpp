@@ -127,14 +127,16 @@ MessageResult RunMessageBox(Application& app, const MessageRequest& request) {
   for (size_t i = 0; i < buttons.size(); ++i) {
     buttons[i]->on_click = [&box, &result_of, i] { box.SetModalResult(result_of(i)); };
   }
-  box.on_key_down = [&](int key, unsigned) {
-    if (key == platform::kKeyEnter || key == platform::kKeySpace) {
+  box.on_key_down = [&](platform::Key key, unsigned) {
+    if (key == platform::Key::kEnter || key == platform::Key::kSpace) {
       box.SetModalResult(result_of(default_button));
-    } else if (key == platform::kKeyEscape) {
+    } else if (key == platform::Key::kEscape) {
       box.SetModalResult(yes_no ? ModalResult::kNo : ModalResult::kOk);
     } else {
       for (size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->access_letter() != 0 && key == buttons[i]->access_letter()) {
+        const char letter = buttons[i]->access_letter();
+        if (key != platform::Key::kNone &&
+            key == platform::KeyOfCharacter(static_cast<unsigned char>(letter))) {
           box.SetModalResult(result_of(i));
         }
       }

@@ -1,7 +1,5 @@
 #include "ui/timer.h"
 
-#include <chrono>
-
 #include "ui/application.h"
 
 namespace vonkel::ui {
@@ -46,40 +44,15 @@ void Timer::Disarm() {
   app_.CancelTimer(id());
 }
 
+ThreadedTimer::ThreadedTimer(Application& app)
+    : TimerBase(app), waiter_(app.MakeIntervalWaiter(id())) {}
+
 void ThreadedTimer::Arm() {
-  if (app_.virtual_time()) {
-    // Under a virtual clock the waiting thread is played by the loop's schedule; the tick is
-    // still posted, so it can arrive after a stop and be dropped, as from a real thread.
-    app_.ScheduleTimer(id(), generation(), interval(), /*post_tick=*/true);
-    return;
-  }
-  stop_ = false;
-  const int timer_id = id();
-  const unsigned run = generation();
-  const auto period = std::chrono::milliseconds(interval());
-  Application* app = &app_;
-  thread_ = std::thread([this, app, timer_id, run, period] {
-    std::unique_lock lock(mutex_);
-    auto due = std::chrono::steady_clock::now() + period;
-    while (!wake_.wait_until(lock, due, [this] { return stop_; })) {
-      app->Post([app, timer_id, run] { app->DeliverTimerTick(timer_id, run); });
-      due += period;
-    }
-  });
+  waiter_->Start(generation(), interval());
 }
 
 void ThreadedTimer::Disarm() {
-  if (app_.virtual_time()) {
-    app_.CancelTimer(id());
-    return;
-  }
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
+  waiter_->Stop();
 }
 
 }  // namespace vonkel::ui

@@ -2,10 +2,10 @@
 // Timers whose ticks run on the user-interface thread. Both kinds are stopped at creation and
 // tick every 1000 ms unless set otherwise; a tick never comes before one full interval.
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
+
+#include "ui/interval_waiter.h"
 
 namespace vonkel::ui {
 
@@ -55,11 +55,12 @@ class Timer : public TimerBase {
   void Disarm() override;
 };
 
-// A timer that waits out each interval on a thread of its own and hands the tick to the
-// user-interface thread. A tick that arrives after the timer stopped is dropped.
+// A timer that waits out each interval on a thread of its own (the application's interval
+// waiter) and hands the tick to the user-interface thread. A tick that arrives after the timer
+// stopped is dropped.
 class ThreadedTimer : public TimerBase {
  public:
-  explicit ThreadedTimer(Application& app) : TimerBase(app) {}
+  explicit ThreadedTimer(Application& app);
   ~ThreadedTimer() override { Disarm(); }
 
  protected:
@@ -67,10 +68,7 @@ class ThreadedTimer : public TimerBase {
   void Disarm() override;
 
  private:
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
+  std::unique_ptr<IntervalWaiter> waiter_;
 };
 
 }  // namespace vonkel::ui

@@ -4,56 +4,35 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/windows_program.h"
 
 namespace vonkel::app {
 namespace {
 
 using Arguments = std::vector<std::string>;
 
-struct SplitCase {
-  const char* text;
-  Arguments expected;
-};
-
-class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitCommandLineTest, GivesTheArgumentsOfTheWindowsRuntime) {
-  EXPECT_EQ(SplitCommandLine(GetParam().text), GetParam().expected) << GetParam().text;
+// The command line a Windows program is given, as the agreed examples write it.
+std::string ActivityCommandLine(std::string_view package_folder, std::string_view learner_name) {
+  return platform::WindowsCommandLine(ActivityArguments(package_folder, learner_name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SplitCommandLineTest,
-    ::testing::Values(
-        SplitCase{"", {}}, SplitCase{" \t  ", {}}, SplitCase{"a b\tc", {"a", "b", "c"}},
-        SplitCase{"  a   b  ", {"a", "b"}},
-        // Quotation marks group and vanish; they may start or end in the middle of an argument.
-        SplitCase{R"("a b" c)", {"a b", "c"}}, SplitCase{R"(a"b c"d)", {"ab cd"}},
-        SplitCase{R"("")", {""}}, SplitCase{R"("" "")", {"", ""}}, SplitCase{R"("a b)", {"a b"}},
-        SplitCase{"\"a\tb\"", {"a\tb"}},
-        // Backslashes not before a quotation mark are literal, however many.
-        SplitCase{R"(a\b)", {R"(a\b)"}}, SplitCase{R"(a\\b)", {R"(a\\b)"}},
-        SplitCase{R"(a\)", {R"(a\)"}}, SplitCase{R"(C:\Pkg\ x)", {R"(C:\Pkg\)", "x"}},
-        // 2n+1 backslashes and a quotation mark: n backslashes and a literal mark.
-        SplitCase{R"(\")", {R"(")"}}, SplitCase{R"(a\"b)", {R"(a"b)"}},
-        SplitCase{R"(a\\\"b)", {R"(a\"b)"}}, SplitCase{R"("a\" b")", {R"(a" b)"}},
-        // 2n backslashes and a quotation mark: n backslashes, and the mark toggles quoting.
-        SplitCase{R"(a\\"b c")", {R"(a\b c)"}}, SplitCase{R"(a\\\\"b")", {R"(a\\b)"}},
-        SplitCase{R"("a\\" b)", {R"(a\)", "b"}},
-        // A doubled quotation mark inside quotes is one literal mark, and quoting goes on.
-        SplitCase{R"("a""b c")", {R"(a"b c)"}}, SplitCase{R"("a""")", {R"(a")"}},
-        SplitCase{R"(a""b)", {"ab"}},
-        // The menu's own command lines.
-        SplitCase{R"("*C:\Pkg\#" "*anna#" "*#" "*#" "*TRUE#")",
-                  {R"(*C:\Pkg\#)", "*anna#", "*#", "*#", "*TRUE#"}},
-        SplitCase{R"("*/srv/pkg/#" "*#" "*#" "*#" "*TRUE#")",
-                  {"*/srv/pkg/#", "*#", "*#", "*#", "*TRUE#"}},
-        SplitCase{R"("C:\Pkg\*" "anna*" "*" "*" "TRUE*" "AFR*")",
-                  {R"(C:\Pkg\*)", "anna*", "*", "*", "TRUE*", "AFR*"}},
-        SplitCase{R"("/srv/pkg/*" "*" "*" "*" "TRUE*" "*")",
-                  {"/srv/pkg/*", "*", "*", "*", "TRUE*", "*"}},
-        // A name with a quotation mark is passed on unchanged, and the child splits it so.
-        SplitCase{R"("*an"na#" "*#")", {"*anna# *#"}}));
+std::string ReportCommandLine(std::string_view package_folder, std::string_view learner_name,
+                              char language) {
+  return platform::WindowsCommandLine(ReportArguments(package_folder, learner_name, language));
+}
+
+TEST(ActivityArgumentsTest, AreTheFiveFramedFields) {
+  EXPECT_EQ(ActivityArguments("C:\\Pkg\\", "anna"),
+            (Arguments{"*C:\\Pkg\\#", "*anna#", "*#", "*#", "*TRUE#"}));
+}
+
+TEST(ReportArgumentsTest, AreTheSixFramedFields) {
+  EXPECT_EQ(ReportArguments("C:\\Pkg\\", "anna", 'E'),
+            (Arguments{"C:\\Pkg\\*", "anna*", "*", "*", "TRUE*", "ENG*"}));
+}
 
 TEST(ActivityCommandLineTest, MatchesTheAgreedExample) {
   const std::string line = ActivityCommandLine("C:\\Pkg\\", "anna");
@@ -72,8 +51,8 @@ TEST(ReportCommandLineTest, MatchesTheAgreedExample) {
 }
 
 struct LineCase {
-  const char* appfolder;
-  const char* learnername;
+  const char* package_folder;
+  const char* learner_name;
   char language;
   const char* activity;
   const char* report;
@@ -83,8 +62,8 @@ class CommandLinesTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLinesTest, InsertEveryTextUnchanged) {
   const LineCase& c = GetParam();
-  EXPECT_EQ(ActivityCommandLine(c.appfolder, c.learnername), c.activity);
-  EXPECT_EQ(ReportCommandLine(c.appfolder, c.learnername, c.language), c.report);
+  EXPECT_EQ(ActivityCommandLine(c.package_folder, c.learner_name), c.activity);
+  EXPECT_EQ(ReportCommandLine(c.package_folder, c.learner_name, c.language), c.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(

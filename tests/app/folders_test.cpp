@@ -12,15 +12,15 @@ TEST(FoldersTest, PackageFoldersComeFromTheCurrentDirectory) {
   testing::FakeSystemInfo system;
   system.current_directory = platform::NativeName("/srv/pkg");
   Folders folders;
-  SetPackageFolders(folders, AppFolderFrom(system));
+  SetPackageFolders(folders, PackageFolderFrom(system));
   const std::string app = platform::NativeName("/srv/pkg/");
-  EXPECT_EQ(folders.appfolder, app);
-  EXPECT_EQ(folders.settingsfolder, app);
-  EXPECT_EQ(folders.musicfolder, app + platform::NativeName("Music/"));
-  EXPECT_EQ(folders.voicefolder, app + platform::NativeName("Sounds-afr/"));
-  EXPECT_EQ(folders.fxfolder, app + platform::NativeName("fxsounds/"));
+  EXPECT_EQ(folders.package_folder, app);
+  EXPECT_EQ(folders.settings_folder, app);
+  EXPECT_EQ(folders.music_folder, app + platform::NativeName("Music/"));
+  EXPECT_EQ(folders.voice_folder, app + platform::NativeName("Sounds-afr/"));
+  EXPECT_EQ(folders.sound_effects_folder, app + platform::NativeName("fxsounds/"));
   system.current_directory = "/";
-  EXPECT_EQ(AppFolderFrom(system), "/") << "a root folder gets no second separator";
+  EXPECT_EQ(PackageFolderFrom(system), "/") << "a root folder gets no second separator";
 }
 
 }  // namespace

@@ -106,9 +106,9 @@ TEST_F(LifecycleTest, TeacherExitKeyHeldTwoSecondsEndsWithItsOwnStatus) {
   constexpr unsigned kCtrlAlt = platform::kModCtrl | platform::kModAlt;
   bool running_before = false;
   h.video.Wait(3000)
-      .Key('T', kCtrlAlt)
+      .Key(platform::Key::kT, kCtrlAlt)
       .Wait(500)
-      .Key('T', kCtrlAlt)  // the key's own repeat
+      .Key(platform::Key::kT, kCtrlAlt)  // the key's own repeat
       .Wait(1499)
       .Then([&] { running_before = !h.app.terminated(); })
       .Wait(1);
@@ -124,7 +124,7 @@ TEST_F(LifecycleTest, TeacherExitKeyWorksWhileTheNameEntryIsOpen) {
   h.video.Wait(4000).Click(202 + 184 + 93, 211 + 15 + 48).Wait(100).Then([&] {
     ASSERT_NE(h.app.top_modal(), nullptr) << "the name entry is open";
   });
-  h.video.Key('T', kCtrlAlt).Wait(2000);
+  h.video.Key(platform::Key::kT, kCtrlAlt).Wait(2000);
   EXPECT_EQ(RunProgram(), kTeacherExitStatus);
 }
 
@@ -137,20 +137,29 @@ TEST_F(LifecycleTest, OnlyTheCombinationHeldWithoutABreakEndsTheMenu) {
   const std::vector<Case> cases = {
       {"released after 1.9 s, pressed again",
        [](platform::HeadlessVideo& v) {
-         v.Key('T', kCtrlAlt).Wait(1900).KeyUp('T', kCtrlAlt).Key('T', kCtrlAlt).Wait(1900);
+         v.Key(platform::Key::kT, kCtrlAlt)
+             .Wait(1900)
+             .KeyUp(platform::Key::kT, kCtrlAlt)
+             .Key(platform::Key::kT, kCtrlAlt)
+             .Wait(1900);
        }},
       {"Ctrl let go",
        [](platform::HeadlessVideo& v) {
-         v.Key('T', kCtrlAlt).Wait(1000).KeyUp(0, platform::kModAlt).Wait(1500);
+         v.Key(platform::Key::kT, kCtrlAlt)
+             .Wait(1000)
+             .KeyUp(platform::Key::kNone, platform::kModAlt)
+             .Wait(1500);
        }},
       {"another key between",
        [](platform::HeadlessVideo& v) {
-         v.Key('T', kCtrlAlt).Wait(1000).Key('R', kCtrlAlt).Wait(1500);
+         v.Key(platform::Key::kT, kCtrlAlt).Wait(1000).Key(platform::Key::kR, kCtrlAlt).Wait(1500);
        }},
       {"with Shift too",
-       [](platform::HeadlessVideo& v) { v.Key('T', kCtrlAlt | platform::kModShift).Wait(2500); }},
+       [](platform::HeadlessVideo& v) {
+         v.Key(platform::Key::kT, kCtrlAlt | platform::kModShift).Wait(2500);
+       }},
       {"without Alt",
-       [](platform::HeadlessVideo& v) { v.Key('T', platform::kModCtrl).Wait(2500); }},
+       [](platform::HeadlessVideo& v) { v.Key(platform::Key::kT, platform::kModCtrl).Wait(2500); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,11 +175,12 @@ TEST_F(LifecycleTest, OnlyTheCombinationHeldWithoutABreakEndsTheMenu) {
 }
 
 TEST_F(LifecycleTest, ConfiguredTeacherExitKeyReplacesTheDefaultAndNoneTurnsItOff) {
-  settings.teacher_exit_key = KeyCombination{platform::kModCtrl | platform::kModShift, '7'};
+  settings.teacher_exit_key =
+      KeyCombination{platform::kModCtrl | platform::kModShift, platform::Key::kDigit7};
   h.video.Wait(100)
-      .Key('T', platform::kModCtrl | platform::kModAlt)
+      .Key(platform::Key::kT, platform::kModCtrl | platform::kModAlt)
       .Wait(2500)
-      .Key('7', platform::kModCtrl | platform::kModShift)
+      .Key(platform::Key::kDigit7, platform::kModCtrl | platform::kModShift)
       .Wait(2000);
   EXPECT_EQ(RunProgram(), kTeacherExitStatus);
 
@@ -180,7 +190,7 @@ TEST_F(LifecycleTest, ConfiguredTeacherExitKeyReplacesTheDefaultAndNoneTurnsItOf
       [&fresh](std::function<void()> work) { fresh.app.Post(work); }};
   Services services{desktop, system, wave_output, fresh_music, random, launcher, display};
   fresh.video.Wait(100)
-      .Key('T', platform::kModCtrl | platform::kModAlt)
+      .Key(platform::Key::kT, platform::kModCtrl | platform::kModAlt)
       .Wait(2500)
       .CloseTopWindow();
   EXPECT_EQ(RunMenuProgram(fresh.app, services, guard, "vonkel", settings), 0);
@@ -224,7 +234,7 @@ TEST_F(LifecycleTest, NoUsableModeShowsTheMessageThenClosesAfterItIsDismissed) {
             << "message first: the menu window is not up yet, only the box";
         dismissed = h.now();
       })
-      .Key(platform::kKeyEnter)
+      .Key(platform::Key::kEnter)
       .Wait(2199)
       .Then([&] {
         const auto* window = h.video.FindWindow("Vonkel Gr 0-1");
@@ -294,7 +304,7 @@ TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize)
         EXPECT_EQ(h.app.shown_messages()[0].kind, ui::MessageKind::kError);
         EXPECT_NE(h.app.shown_messages()[0].text.find("displaysettings.txt"), std::string::npos);
       })
-      .Key(platform::kKeyEnter)
+      .Key(platform::Key::kEnter)
       .Wait(50)
       .Then([&] {
         const auto* window = h.video.FindWindow("Vonkel Gr 0-1");
@@ -312,7 +322,7 @@ TEST_F(LifecycleTest, ErrorInsideStartUpIsShownAndTheWindowStaysAtItsDesignSize)
 TEST_F(LifecycleTest, WindowIsCentredOnALargerScreen) {
   platform::VirtualClock clock;
   platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
-  ui::Application app(video, clock, true);
+  ui::Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   Services services = MakeServices();
   video.Wait(10)
       .Then([&] {
@@ -347,7 +357,7 @@ TEST_P(LargerScreenTest, MeetsTheScreenAsChosen) {
   // 1024 x 768 offering no 800 x 600 mode.
   platform::VirtualClock clock;
   platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
-  ui::Application app(video, clock, true);
+  ui::Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   app.title = "Vonkel Gr 0-1";
   display.current = {60, 1024, 768, 32};
   if (c.settings_file != nullptr) std::ofstream(package / "displaysettings.txt") << c.settings_file;
@@ -401,7 +411,7 @@ TEST_F(LifecycleTest, AWindowSystemThatCannotScaleCentresTheMenuAndSaysSo) {
   platform::VirtualClock clock;
   platform::HeadlessVideo video(clock, {0, 0, 1024, 768});
   video.can_scale = false;
-  ui::Application app(video, clock, true);
+  ui::Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   display.current = {60, 1024, 768, 32};
   Services services = MakeServices();
   Settings configured;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "platform/package_path.h"
 #include "support/doubles/fake_process_launcher.h"
 #include "support/file_system_text.h"
@@ -30,22 +28,27 @@ struct StarterFixture {
   ProgramStarter starter{h.app, launcher};
   std::vector<std::string> events;
   std::vector<std::int64_t> finished_at;
+  std::string program = "/srv/pkg/denke/letterassos.exe";
+  std::vector<std::string> arguments{"*/srv/pkg/#", "*anna#", "*#", "*#", "*TRUE#"};
+  std::string working_folder;
+
+  bool Start() { return starter.Start(program, arguments, working_folder); }
 
   StarterFixture() {
-    starter.Command = "/srv/pkg/denke/letterassos.exe";
-    starter.Parameters = R"("*/srv/pkg/#" "*anna#" "*#" "*#" "*TRUE#")";
-    starter.OnAfterStart = [this] { events.push_back("after start"); };
-    starter.OnError = [this](const std::string& error) { events.push_back("error: " + error); };
-    starter.OnFinished = [this] {
+    starter.on_started = [this] { events.push_back("after start"); };
+    starter.on_start_failed = [this](const std::string& error) {
+      events.push_back("error: " + error);
+    };
+    starter.on_ended = [this] {
       events.push_back("finished");
       finished_at.push_back(h.now());
     };
   }
 };
 
-TEST(ProgramStarterTest, StartsTheCommandWithItsSplitParametersInTheCurrentFolder) {
+TEST(ProgramStarterTest, StartsTheProgramWithItsArgumentsInTheCurrentFolder) {
   StarterFixture f;
-  EXPECT_TRUE(f.starter.StartProgram());
+  EXPECT_TRUE(f.Start());
   ASSERT_EQ(f.launcher.starts.size(), 1u);
   EXPECT_EQ(f.launcher.starts[0].path, platform::NativeName("/srv/pkg/denke/letterassos.exe"));
   EXPECT_EQ(f.launcher.starts[0].arguments,
@@ -53,25 +56,25 @@ TEST(ProgramStarterTest, StartsTheCommandWithItsSplitParametersInTheCurrentFolde
   EXPECT_EQ(f.launcher.starts[0].working_folder, "");
 }
 
-TEST(ProgramStarterTest, EmptyParametersGiveNoArguments) {
+TEST(ProgramStarterTest, NoArgumentsGiveNone) {
   StarterFixture f;
-  f.starter.Parameters.clear();
-  f.starter.StartProgram();
+  f.arguments.clear();
+  f.Start();
   ASSERT_EQ(f.launcher.starts.size(), 1u);
   EXPECT_TRUE(f.launcher.starts[0].arguments.empty());
 }
 
-TEST(ProgramStarterTest, AfterStartFiresBeforeStartProgramReturns) {
+TEST(ProgramStarterTest, StartedFiresBeforeStartReturns) {
   StarterFixture f;
-  f.starter.StartProgram();
+  f.Start();
   EXPECT_EQ(f.events, (std::vector<std::string>{"after start"}));
   EXPECT_TRUE(f.starter.watching());
 }
 
 TEST(ProgramStarterTest, FailedStartFiresOnlyErrorWithTheSystemsText) {
   StarterFixture f;
-  f.launcher.failures[platform::NativeName(f.starter.Command)] = "No such file or directory";
-  EXPECT_FALSE(f.starter.StartProgram());
+  f.launcher.failures[platform::NativeName(f.program)] = "No such file or directory";
+  EXPECT_FALSE(f.Start());
   EXPECT_EQ(f.events, (std::vector<std::string>{"error: No such file or directory"}));
   EXPECT_FALSE(f.starter.watching());
   f.h.Advance(3000);
@@ -88,7 +91,7 @@ class ProgramStarterEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(ProgramStarterEndTest, FinishedFiresOnceAtTheFirstCheckAfterTheEnd) {
   StarterFixture f;
-  f.starter.StartProgram();
+  f.Start();
   const platform::ProcessHandle child = f.launcher.last_child();
   f.h.Advance(GetParam().ends_after_ms);
   EXPECT_TRUE(f.finished_at.empty());
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramStarterEndTest,
 
 TEST(ProgramStarterTest, RunningChildIsAskedEveryHalfSecond) {
   StarterFixture f;
-  f.starter.StartProgram();
+  f.Start();
   f.h.Advance(2600);
   EXPECT_EQ(f.launcher.polls, (std::vector<platform::ProcessHandle>(5, f.launcher.last_child())));
   EXPECT_TRUE(f.finished_at.empty());
@@ -118,7 +121,7 @@ TEST(ProgramStarterTest, RunningChildIsAskedEveryHalfSecond) {
 TEST(ProgramStarterTest, StartWithoutAChildToWatchFinishesAtTheFirstCheck) {
   StarterFixture f;
   f.launcher.starts_give_no_handle = true;
-  f.starter.StartProgram();
+  f.Start();
   EXPECT_EQ(f.events, (std::vector<std::string>{"after start"}));
   f.h.Advance(3000);
   EXPECT_EQ(f.finished_at, (std::vector<std::int64_t>{500}));
@@ -126,7 +129,7 @@ TEST(ProgramStarterTest, StartWithoutAChildToWatchFinishesAtTheFirstCheck) {
 
 TEST(ProgramStarterTest, ChildTheSystemCanNoLongerTellAboutCountsAsFinished) {
   StarterFixture f;
-  f.starter.StartProgram();
+  f.Start();
   f.h.Advance(1200);
   f.launcher.LoseChild(f.launcher.last_child());
   f.h.Advance(3000);
@@ -135,10 +138,10 @@ TEST(ProgramStarterTest, ChildTheSystemCanNoLongerTellAboutCountsAsFinished) {
 
 TEST(ProgramStarterTest, SecondStartWhileWatchingDoesNothing) {
   StarterFixture f;
-  f.starter.StartProgram();
+  f.Start();
   f.events.clear();
-  f.starter.Command = "/srv/pkg/skrif/skrif.exe";
-  EXPECT_FALSE(f.starter.StartProgram());
+  f.program = "/srv/pkg/skrif/skrif.exe";
+  EXPECT_FALSE(f.Start());
   EXPECT_EQ(f.launcher.starts.size(), 1u);
   EXPECT_TRUE(f.events.empty());
   // The first child is still the one watched.
@@ -150,12 +153,12 @@ TEST(ProgramStarterTest, SecondStartWhileWatchingDoesNothing) {
 TEST(ProgramStarterTest, CanStartAgainFromItsOwnFinishedEvent) {
   StarterFixture f;
   int finishes = 0;
-  f.starter.OnFinished = [&] {
+  f.starter.on_ended = [&] {
     if (++finishes == 1) {
-      EXPECT_TRUE(f.starter.StartProgram());
+      EXPECT_TRUE(f.Start());
     }
   };
-  f.starter.StartProgram();
+  f.Start();
   f.launcher.EndChild(f.launcher.last_child());
   f.h.Advance(500);
   ASSERT_EQ(f.launcher.starts.size(), 2u);
@@ -173,9 +176,8 @@ TEST(ProgramStarterTest, DestroyedWhileWatchingAsksNoMore) {
   FakeProcessLauncher launcher;
   auto starter = std::make_unique<ProgramStarter>(h.app, launcher);
   bool finished = false;
-  starter->OnFinished = [&] { finished = true; };
-  starter->Command = "/bin/true";
-  starter->StartProgram();
+  starter->on_ended = [&] { finished = true; };
+  starter->Start("/bin/true");
   h.Advance(600);
   starter.reset();
   const size_t polls = launcher.polls.size();
@@ -204,12 +206,12 @@ class CasedPackage {
   fs::path root_;
 };
 
-TEST(ProgramStarterTest, CommandAndWorkingFolderAreFoundWhateverTheirLetterCase) {
+TEST(ProgramStarterTest, ProgramAndWorkingFolderAreFoundWhateverTheirLetterCase) {
   CasedPackage package;
   StarterFixture f;
-  f.starter.Command = package.folder() + "denke/letterassos.exe";
-  f.starter.DefaultDir = package.folder() + "DENKE";
-  f.starter.StartProgram();
+  f.program = package.folder() + "denke/letterassos.exe";
+  f.working_folder = package.folder() + "DENKE";
+  f.Start();
   ASSERT_EQ(f.launcher.starts.size(), 1u);
   using testing::AsTheFileSystemCompares;
   EXPECT_EQ(AsTheFileSystemCompares(f.launcher.starts[0].path),
@@ -218,88 +220,15 @@ TEST(ProgramStarterTest, CommandAndWorkingFolderAreFoundWhateverTheirLetterCase)
             AsTheFileSystemCompares(package.folder() + "Denke"));
 }
 
-TEST(ProgramStarterTest, RelativeCommandNamesAFileInThisProgramsFolder) {
+TEST(ProgramStarterTest, RelativeProgramNamesAFileInThisProgramsFolder) {
   StarterFixture f;
-  f.starter.Command = "report/report.exe";
-  f.starter.DefaultDir = "/tmp";
-  f.starter.StartProgram();
+  f.program = "report/report.exe";
+  f.working_folder = "/tmp";
+  f.Start();
   ASSERT_EQ(f.launcher.starts.size(), 1u);
   EXPECT_EQ(f.launcher.starts[0].path,
             platform::NativeName((fs::current_path() / "report/report.exe").string()));
 }
-
-// Names folders as a Windows program under Wine finds them, for the files whose name ends in
-// ".exe", and keeps the argument text each start was given.
-class DriveNamingLauncher : public FakeProcessLauncher {
- public:
-  std::string FolderNameFor(const std::string& path, const std::string& folder) override {
-    if (!path.ends_with(".exe")) return folder;
-    std::string name = "Z:" + folder;
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return name;
-  }
-  platform::StartResult StartCommandLine(const std::string& path, const std::string& parameters,
-                                         const std::vector<std::string>& arguments,
-                                         const std::string& working_folder) override {
-    texts.push_back(parameters);
-    return FakeProcessLauncher::StartCommandLine(path, parameters, arguments, working_folder);
-  }
-  std::vector<std::string> texts;
-};
-
-struct FolderNameCase {
-  std::string program;
-  std::string parameters;
-  std::string given;
-};
-
-class ParametersForProgramTest : public ::testing::TestWithParam<FolderNameCase> {};
-
-TEST_P(ParametersForProgramTest, OnlyThePackageFolderFieldIsRenamed) {
-  DriveNamingLauncher launcher;
-  EXPECT_EQ(
-      ParametersForProgram(launcher, GetParam().program, GetParam().parameters, "/srv/vonkel/"),
-      GetParam().given);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, ParametersForProgramTest,
-    ::testing::Values(
-        FolderNameCase{"/srv/vonkel/lees/lees.exe", ActivityCommandLine("/srv/vonkel/", "anna"),
-                       R"("*Z:\srv\vonkel\#" "*anna#" "*#" "*#" "*TRUE#")"},
-        FolderNameCase{"/srv/vonkel/report/report.exe",
-                       ReportCommandLine("/srv/vonkel/", "anna", 'A'),
-                       R"("Z:\srv\vonkel\*" "anna*" "*" "*" "TRUE*" "AFR*")"},
-        // A learner named like the folder keeps the name.
-        FolderNameCase{"/srv/vonkel/lees/lees.exe",
-                       ActivityCommandLine("/srv/vonkel/", "/srv/vonkel/"),
-                       R"("*Z:\srv\vonkel\#" "*/srv/vonkel/#" "*#" "*#" "*TRUE#")"},
-        FolderNameCase{"/srv/vonkel/lees/lees.exe", ActivityCommandLine("/srv/vonkel/", "a\"b#*"),
-                       R"("*Z:\srv\vonkel\#" "*a"b#*#" "*#" "*#" "*TRUE#")"},
-        // A native program gets the text unchanged, and so does a text without the folder.
-        FolderNameCase{"/srv/vonkel/lees/lees", ActivityCommandLine("/srv/vonkel/", "anna"),
-                       ActivityCommandLine("/srv/vonkel/", "anna")},
-        FolderNameCase{"/srv/vonkel/lees/lees.exe", ActivityCommandLine("/srv/other/", "anna"),
-                       ActivityCommandLine("/srv/other/", "anna")},
-        FolderNameCase{"/srv/vonkel/lees/lees.exe", "", ""}));
-
-#ifndef _WIN32
-// Windows programs are started through another layer only where they are not at home.
-TEST(ProgramStarterTest, WindowsProgramGetsThePackageFolderInItsOwnNameSplitAlike) {
-  HeadlessApp h;
-  DriveNamingLauncher launcher;
-  ProgramStarter starter(h.app, launcher);
-  starter.Command = "/srv/vonkel/lees/lees.exe";
-  starter.DefaultDir = "/srv/vonkel";
-  starter.Parameters = ActivityCommandLine("/srv/vonkel/", "anna");
-  starter.StartProgram();
-  ASSERT_EQ(launcher.texts.size(), 1u);
-  EXPECT_EQ(launcher.texts[0], R"("*Z:\srv\vonkel\#" "*anna#" "*#" "*#" "*TRUE#")");
-  ASSERT_EQ(launcher.starts.size(), 1u);
-  EXPECT_EQ(launcher.starts[0].arguments,
-            (std::vector<std::string>{"*Z:\\srv\\vonkel\\#", "*anna#", "*#", "*#", "*TRUE#"}));
-}
-#endif
 
 }  // namespace
 }  // namespace vonkel::app

@@ -65,15 +65,17 @@ TEST(SettingsParserTest, EverySettingTakesItsValues) {
       {kRegisterLine, [](const Settings& s) { return s.register_folder == kRegisterFolder; }},
       {"teacher_exit_key = Ctrl+Alt+Q",
        [](const Settings& s) {
-         return s.teacher_exit_key == KeyCombination{kCtrlAlt, 'Q'};
+         return s.teacher_exit_key == KeyCombination{kCtrlAlt, platform::Key::kQ};
        }},
       {"teacher_exit_key = shift + ctrl + 9",
        [](const Settings& s) {
-         return s.teacher_exit_key == KeyCombination{platform::kModCtrl | platform::kModShift, '9'};
+         return s.teacher_exit_key ==
+                KeyCombination{platform::kModCtrl | platform::kModShift, platform::Key::kDigit9};
        }},
       {"teacher_exit_key = Control+Alt+Shift+t",
        [](const Settings& s) {
-         return s.teacher_exit_key == KeyCombination{kCtrlAlt | platform::kModShift, 'T'};
+         return s.teacher_exit_key ==
+                KeyCombination{kCtrlAlt | platform::kModShift, platform::Key::kT};
        }},
       {"teacher_exit_key = none", [](const Settings& s) { return !s.teacher_exit_key; }},
       {"report_button = hidden", [](const Settings& s) { return !s.report_button; }},
@@ -173,7 +175,8 @@ TEST(SettingsParserTest, SettingGivenTwiceTakesTheLaterLineAndSaysSo) {
 }
 
 TEST(SettingsParserTest, ValuesAreWrittenBackAsTheFileHoldsThem) {
-  EXPECT_EQ(KeyCombinationText({platform::kModCtrl | platform::kModAlt | platform::kModShift, 'T'}),
+  EXPECT_EQ(KeyCombinationText(
+                {platform::kModCtrl | platform::kModAlt | platform::kModShift, platform::Key::kT}),
             "Ctrl+Alt+Shift+T");
   EXPECT_EQ(ByteSizeText(1024ull * 1024 * 1024), "1 GiB");
   EXPECT_EQ(ByteSizeText(500'000'000), "500 MB");

@@ -67,7 +67,7 @@ class ScriptedRandom : public RandomSource {
 class BackgroundMusicTest : public ::testing::Test {
  protected:
   BackgroundMusicTest() {
-    device_.on_notify = [this] { music_.musicNotify(); };
+    device_.on_track_end = [this](platform::TrackEnd end) { music_.TrackEnded(end); };
   }
 
   void AddTracks(std::initializer_list<const char*> names) {
@@ -78,7 +78,8 @@ class BackgroundMusicTest : public ::testing::Test {
   }
   Texts Listed() const {
     Texts names;
-    for (int slot = 1; slot <= music_.musiccount(); ++slot) names.push_back(music_.musiclist(slot));
+    for (int slot = 1; slot <= music_.track_count(); ++slot)
+      names.push_back(music_.listed_track(slot));
     return names;
   }
   int SlotOf(const std::string& name) const {
@@ -120,9 +121,9 @@ TEST_F(BackgroundMusicTest, FirstTrackPlaysWithoutListingTheFolder) {
 
   EXPECT_EQ(NewCalls(), (Texts{"Open " + folder_.PathOf("vonkel.mid"), "Play"}));
   EXPECT_TRUE(device_.IsPlaying());
-  EXPECT_EQ(music_.musiccount(), 0);
-  EXPECT_FALSE(music_.musiclisted());
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_EQ(music_.track_count(), 0);
+  EXPECT_FALSE(music_.tracks_listed());
+  EXPECT_FALSE(music_.held_back());
   EXPECT_TRUE(host_.events.empty());
 }
 
@@ -141,11 +142,11 @@ TEST_F(BackgroundMusicTest, TrackThatPlayedOutIsFollowedByARandomOne) {
 
   FinishAndDeliver();
 
-  EXPECT_TRUE(music_.musiclisted());
-  ASSERT_EQ(music_.musiccount(), 3);
+  EXPECT_TRUE(music_.tracks_listed());
+  ASSERT_EQ(music_.track_count(), 3);
   EXPECT_EQ(random_.ranges, std::vector<int>{3});
   EXPECT_EQ(random_.reseeds, 1);
-  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.musiclist(2)));
+  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.listed_track(2)));
   EXPECT_EQ(NewCalls(), Concat({"Close"}, StartOfOpenTrack()));
   EXPECT_TRUE(device_.IsPlaying());
 }
@@ -157,7 +158,7 @@ TEST_F(BackgroundMusicTest, RandomTrackIsOpenedFromTheFolderFoundWhateverItsLett
                         random_);
   random_.pick = [&music](int n) {
     for (int slot = 1; slot <= n; ++slot) {
-      if (music.musiclist(slot) == "A.mid") return slot;
+      if (music.listed_track(slot) == "A.mid") return slot;
     }
     return 1;
   };
@@ -211,11 +212,11 @@ TEST_F(BackgroundMusicTest, ListingStopsAtFiftyNames) {
   random_.draws = {50};
   music_.PlayRandomMusic();
 
-  EXPECT_EQ(music_.musiccount(), kMusicListCapacity);
+  EXPECT_EQ(music_.track_count(), kMusicListCapacity);
   const Texts listed = Listed();
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 50u);
   EXPECT_EQ(random_.ranges, std::vector<int>{50});
-  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.musiclist(50)));
+  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.listed_track(50)));
 }
 
 TEST_F(BackgroundMusicTest, FolderIsListedOnlyOnceButReseededOnEveryCall) {
@@ -223,7 +224,7 @@ TEST_F(BackgroundMusicTest, FolderIsListedOnlyOnceButReseededOnEveryCall) {
   music_.PlayRandomMusic();
   AddTracks({"c.mid", "d.mid"});
   music_.PlayRandomMusic();
-  EXPECT_EQ(music_.musiccount(), 2);
+  EXPECT_EQ(music_.track_count(), 2);
   EXPECT_EQ(random_.reseeds, 2);
 }
 
@@ -231,8 +232,8 @@ TEST_F(BackgroundMusicTest, MissingFolderLeavesTheMusicSilent) {
   BackgroundMusic music(device_, folder_.PathOf("no such folder/"), host_, random_);
   music.StartFirstTrack();
   music.PlayRandomMusic();
-  EXPECT_TRUE(music.musiclisted());
-  EXPECT_EQ(music.musiccount(), 0);
+  EXPECT_TRUE(music.tracks_listed());
+  EXPECT_EQ(music.track_count(), 0);
   EXPECT_TRUE(device_.calls().empty());
   EXPECT_EQ(random_.reseeds, 1);
 }
@@ -245,15 +246,15 @@ TEST_F(BackgroundMusicTest, WithoutTheFirstTrackMusicStartsOnlyAfterAReport) {
 
   // An activity: nothing is listed yet, so nothing is held back and nothing resumes.
   music_.PauseMusicForChild();
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_FALSE(music_.held_back());
   music_.ResumeMusicAfterChild();
   EXPECT_TRUE(device_.calls().empty());
 
   // A report program sets the flag; when it ends a random track starts.
-  music_.set_musicresume(true);
+  music_.HoldBack();
   music_.ResumeMusicAfterChild();
-  EXPECT_FALSE(music_.musicresume());
-  EXPECT_EQ(music_.musiccount(), 2);
+  EXPECT_FALSE(music_.held_back());
+  EXPECT_EQ(music_.track_count(), 2);
   EXPECT_TRUE(device_.IsPlaying());
 }
 
@@ -265,14 +266,14 @@ TEST_F(BackgroundMusicTest, SingleTrackPlaysOnceAndIsNeitherRepeatedNorStopped) 
   NewCalls();
 
   FinishAndDeliver();
-  EXPECT_EQ(music_.musiccount(), 1);
+  EXPECT_EQ(music_.track_count(), 1);
   EXPECT_EQ(random_.reseeds, 1);
   EXPECT_TRUE(NewCalls().empty());
   EXPECT_FALSE(device_.IsPlaying());
 
   music_.PauseMusicForChild();
   music_.ResumeMusicAfterChild();
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_FALSE(music_.held_back());
   EXPECT_TRUE(NewCalls().empty());
 }
 
@@ -281,13 +282,13 @@ TEST_F(BackgroundMusicTest, ActivityStartedDuringTheFirstTrackDoesNotStopIt) {
   music_.StartFirstTrack();
   music_.PauseMusicForChild();
   EXPECT_TRUE(device_.IsPlaying());
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_FALSE(music_.held_back());
 
   // The first track ends while the activity runs: a random track starts at once.
   random_.draws = {3};
   FinishAndDeliver();
   EXPECT_TRUE(device_.IsPlaying());
-  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.musiclist(3)));
+  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.listed_track(3)));
 
   // The activity ends: nothing was held back, so the track goes on.
   NewCalls();
@@ -296,15 +297,15 @@ TEST_F(BackgroundMusicTest, ActivityStartedDuringTheFirstTrackDoesNotStopIt) {
 
   // The next activity stops it in the usual way, and its end brings a fresh track.
   music_.PauseMusicForChild();
-  EXPECT_TRUE(music_.musicresume());
+  EXPECT_TRUE(music_.held_back());
   EXPECT_EQ(NewCalls(), Texts{"Stop"});
   EXPECT_EQ(ui_.RunAll(), 1);  // the stop's notice
   EXPECT_TRUE(NewCalls().empty());
 
   random_.draws = {1};
   music_.ResumeMusicAfterChild();
-  EXPECT_FALSE(music_.musicresume());
-  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.musiclist(1)));
+  EXPECT_FALSE(music_.held_back());
+  EXPECT_EQ(device_.open_file(), folder_.PathOf(music_.listed_track(1)));
   EXPECT_EQ(NewCalls(), Concat({"Close"}, StartOfOpenTrack()));
 }
 
@@ -316,7 +317,7 @@ TEST_F(BackgroundMusicTest, ReportHoldsBackTheNextTrackUntilItEnds) {
   const int reseeds = random_.reseeds;
 
   // A report program starts: the track plays on, and when it ends the music falls silent.
-  music_.set_musicresume(true);
+  music_.HoldBack();
   FinishAndDeliver();
   EXPECT_TRUE(NewCalls().empty());
   EXPECT_EQ(random_.reseeds, reseeds);
@@ -333,7 +334,7 @@ TEST_F(BackgroundMusicTest, ReportEndingWhileATrackPlaysCutsItForARandomOne) {
   FinishAndDeliver();
   NewCalls();
 
-  music_.set_musicresume(true);
+  music_.HoldBack();
   music_.ResumeMusicAfterChild();
   EXPECT_EQ(NewCalls(), Concat({"Stop", "Close"}, StartOfOpenTrack()));
   // The cut track's notice arrives after the new one began: it is ignored.
@@ -342,11 +343,24 @@ TEST_F(BackgroundMusicTest, ReportEndingWhileATrackPlaysCutsItForARandomOne) {
   EXPECT_TRUE(device_.IsPlaying());
 }
 
+TEST_F(BackgroundMusicTest, TrackTheDeviceCouldNotGoOnPlayingIsNotFollowedByAnother) {
+  AddTracks({"vonkel.mid", "a.mid", "b.mid"});
+  music_.StartFirstTrack();
+  NewCalls();
+
+  device_.FailTrack();
+  EXPECT_EQ(ui_.RunAll(), 1);
+
+  EXPECT_TRUE(NewCalls().empty());
+  EXPECT_FALSE(music_.tracks_listed());
+  EXPECT_FALSE(device_.IsPlaying());
+}
+
 TEST_F(BackgroundMusicTest, LateNoticeOfATrackThatPlayedOutIsIgnoredOnceTheNextHasBegun) {
   AddTracks({"vonkel.mid", "a.mid", "b.mid"});
   music_.StartFirstTrack();
   FinishAndDeliver();
-  music_.set_musicresume(true);
+  music_.HoldBack();
 
   // The track plays out, but the report ends before its notice is delivered.
   device_.FinishTrack();
@@ -368,7 +382,7 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredYesRemovesEveryMidFile
                      FakeMusicDevice::OpenFailure::kDamagedFile);
   host_.answer_yes = true;
   bool resume_during_box = false;
-  host_.on_confirmation = [&] { resume_during_box = music_.musicresume(); };
+  host_.on_confirmation = [&] { resume_during_box = music_.held_back(); };
 
   music_.StartFirstTrack();
 
@@ -392,9 +406,9 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredYesRemovesEveryMidFile
 #endif
   EXPECT_TRUE(folder_.Exists("keep.txt"));
   EXPECT_TRUE(folder_.Exists("folder.mid"));
-  EXPECT_EQ(music_.musiccount(), 0);
-  EXPECT_FALSE(music_.musiclisted());
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_EQ(music_.track_count(), 0);
+  EXPECT_FALSE(music_.tracks_listed());
+  EXPECT_FALSE(music_.held_back());
   EXPECT_TRUE(device_.open_file().empty());
 }
 
@@ -409,7 +423,7 @@ TEST_F(BackgroundMusicTest, FailureOfTheFirstTrackAnsweredNoKeepsTheFilesAndGoes
   EXPECT_EQ(host_.events, Texts{std::string("confirm: ") + kMidiDriverFailureText});
   EXPECT_TRUE(folder_.Exists("vonkel.mid"));
   EXPECT_TRUE(folder_.Exists("a.mid"));
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_FALSE(music_.held_back());
   EXPECT_FALSE(device_.IsPlaying());
   EXPECT_EQ(ui_.pending(), 0u);
 }
@@ -422,7 +436,7 @@ TEST_F(BackgroundMusicTest, WithoutSoundDeviceNothingIsAskedNothingDeletedAndOne
   ::testing::internal::CaptureStderr();
   music_.StartFirstTrack();
   // A report program's end tries a random track: still no device, and nothing more to say.
-  music_.set_musicresume(true);
+  music_.HoldBack();
   music_.ResumeMusicAfterChild();
   const std::string report = ::testing::internal::GetCapturedStderr();
 
@@ -433,7 +447,7 @@ TEST_F(BackgroundMusicTest, WithoutSoundDeviceNothingIsAskedNothingDeletedAndOne
   EXPECT_NE(report.find("ALSA: no sound card"), std::string::npos) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_FALSE(device_.IsPlaying());
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_FALSE(music_.held_back());
 }
 
 // Failures of the first track that the track's own bytes are not to blame for.
@@ -476,7 +490,7 @@ TEST_P(FirstTrackOutsideFailureTest, AsksNothingKeepsEveryTrackAndSaysWhyOnce) {
   EXPECT_NE(report.find(reported), std::string::npos) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_FALSE(device_.IsPlaying());
-  EXPECT_FALSE(music_.musicresume());
+  EXPECT_FALSE(music_.held_back());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCause, FirstTrackOutsideFailureTest,
@@ -559,7 +573,7 @@ TEST_F(BackgroundMusicTest, FailedOpenOfARandomTrackIsReportedOnStderrAndLeavesT
 
   // A later resume draws again.
   random_.pick = [this](int) { return SlotOf("a.mid"); };
-  music_.set_musicresume(true);
+  music_.HoldBack();
   music_.ResumeMusicAfterChild();
   EXPECT_EQ(device_.open_file(), folder_.PathOf("a.mid"));
   EXPECT_TRUE(device_.IsPlaying());

@@ -263,7 +263,7 @@ TEST(FarewellWindowTest, IsCentredOnTheScreenWhenFirstShown) {
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
     platform::VirtualClock clock;
     platform::HeadlessVideo video(clock, c.screen);
-    ui::Application app(video, clock, /*virtual_time=*/true);
+    ui::Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
     TempFolder package;
     FarewellWindow form(app, package.folder(), 'E');
     form.SetFormBounds({0, 0, 800, 600});

@@ -26,11 +26,7 @@ namespace {
 using vonkel::testing::TinyWave;
 
 namespace fs = std::filesystem;
-using platform::kKeyBackspace;
-using platform::kKeyDelete;
-using platform::kKeyEnter;
-using platform::kKeyEscape;
-using platform::kKeyTab;
+using platform::Key;
 using platform::kModCtrl;
 using testing::Encode;
 using testing::EncodeAll;
@@ -63,19 +59,19 @@ class TimedWaveOutput : public platform::FakeWaveOutput {
 
 // One thing the child does at the keyboard.
 struct Input {
-  std::string text;  // typed characters (UTF-8), or
-  int key = 0;       // a key
+  std::string text;                          // typed characters (UTF-8), or
+  platform::Key key = platform::Key::kNone;  // a key
   unsigned modifiers = 0;
 };
 Input Typed(std::string text) {
-  return {std::move(text), 0, 0};
+  return {std::move(text), platform::Key::kNone, 0};
 }
-Input Pressed(int key, unsigned modifiers = 0) {
+Input Pressed(platform::Key key, unsigned modifiers = 0) {
   return {"", key, modifiers};
 }
 
 void Script(platform::HeadlessVideo& video, const Input& input) {
-  if (input.key != 0) {
+  if (input.key != platform::Key::kNone) {
     video.Key(input.key, input.modifiers);
   } else {
     video.Type(input.text);
@@ -312,16 +308,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "A b c d e f g h i j k l m",
                 0},
         KeyCase{"backspace_after_thirteen",
-                {Typed("abcdefghijklmn"), Pressed(kKeyBackspace)},
+                {Typed("abcdefghijklmn"), Pressed(Key::kBackspace)},
                 "abcdefghijkl",
                 "A b c d e f g h i j k l",
                 13},
-        KeyCase{"backspace_on_empty", {Pressed(kKeyBackspace), Pressed(kKeyBackspace)}, "", "", 1},
         KeyCase{
-            "backspace_removes_last", {Typed("anna"), Pressed(kKeyBackspace)}, "ann", "A n n", 4},
-        KeyCase{"delete_empties", {Typed("anna"), Pressed(kKeyDelete)}, "", "", 1},
+            "backspace_on_empty", {Pressed(Key::kBackspace), Pressed(Key::kBackspace)}, "", "", 1},
+        KeyCase{
+            "backspace_removes_last", {Typed("anna"), Pressed(Key::kBackspace)}, "ann", "A n n", 4},
+        KeyCase{"delete_empties", {Typed("anna"), Pressed(Key::kDelete)}, "", "", 1},
         KeyCase{"shift_delete_is_no_hot_key",
-                {Typed("anna"), Pressed(kKeyDelete, 1)},
+                {Typed("anna"), Pressed(Key::kDelete, 1)},
                 "anna",
                 "A n n a",
                 5},
@@ -334,13 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "B o",
                 3},
         KeyCase{"space_tab_escape_refused",
-                {Typed(" "), Pressed(kKeyTab), Pressed(kKeyEscape), Typed("b")},
+                {Typed(" "), Pressed(Key::kTab), Pressed(Key::kEscape), Typed("b")},
                 "b",
                 "B",
                 2},
         KeyCase{"digits_and_punctuation_taken", {Typed("1!~?9")}, "1!~?9", "1 ! ~ ? 9", 6},
-        KeyCase{
-            "code_127_taken", {Typed("a"), Pressed(kKeyBackspace, kModCtrl)}, "a\x7f", "A \x7f", 3},
+        KeyCase{"code_127_taken",
+                {Typed("a"), Pressed(Key::kBackspace, kModCtrl)},
+                "a\x7f",
+                "A \x7f",
+                3},
         KeyCase{"upper_case_lowered_first_cell_upper", {Typed("ELSa")}, "elsa", "E l s a", 5}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.label); });
 
@@ -420,21 +420,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The welcome is loaded one second after showing and heard 300 ms later; then a letter,
         // Backspace and another letter give the first-letter prompt only once.
         PromptCase{"first_letter_once_after_welcome",
-                   {{2000, Typed("a")}, {2100, Pressed(kKeyBackspace)}, {2200, Typed("b")}},
+                   {{2000, Typed("a")}, {2100, Pressed(Key::kBackspace)}, {2200, Typed("b")}},
                    {{1300, "m1"}, {2300, "in2"}}},
         // Before the welcome the first letter prompts too, and the welcome allows it once more.
         PromptCase{"first_letter_before_welcome_and_again_after",
                    {{100, Typed("a")},
                     {2000, Typed("b")},
-                    {2100, Pressed(kKeyBackspace)},
-                    {3000, Pressed(kKeyBackspace)},
+                    {2100, Pressed(Key::kBackspace)},
+                    {3000, Pressed(Key::kBackspace)},
                     {3100, Typed("c")}},
                    {{400, "in2"}, {1300, "m1"}, {2400, "in2"}}},
         // A letter while the welcome waits replaces it; it sounds at the time already set.
         PromptCase{"replaced_while_waiting", {{1100, Typed("a")}}, {{1300, "in2"}}},
         // Delete empties the name but prompts nothing.
         PromptCase{"delete_prompts_nothing",
-                   {{1500, Typed("ab")}, {2000, Pressed(kKeyDelete)}},
+                   {{1500, Typed("ab")}, {2000, Pressed(Key::kDelete)}},
                    {{1300, "m1"}, {1800, "in2"}}},
         PromptCase{"missing_files_play_nothing", {{1500, Typed("a")}}, {}, false}),
     [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.label); });
@@ -457,7 +457,7 @@ struct HandCase {
   const char* label;
   char language;
   Accept accept;
-  int answer;  // the key that answers the question (left hand only)
+  platform::Key answer;  // the key that answers the question (left hand only)
   std::vector<std::string> desktop_calls;
   bool swapped;
   const char* question;  // nullptr: no question
@@ -483,10 +483,10 @@ TEST_P(NameEntryWindowHandTest, HandChoiceSetsTheButtonsAndRegistersTheName) {
       h_.video.Click(kRightHand.x, kRightHand.y);
       break;
     case Accept::kEnter:
-      h_.video.Key(kKeyEnter);
+      h_.video.Key(Key::kEnter);
       break;
   }
-  if (c.answer != 0) h_.video.Wait(100).Key(c.answer);
+  if (c.answer != platform::Key::kNone) h_.video.Wait(100).Key(c.answer);
   form->ShowModal();  // returns: the window closed
 
   EXPECT_EQ(learnername_, "anna");
@@ -513,16 +513,18 @@ const std::vector<std::string> kRestoreThenSwap{"RestoreMouseButtons", "SwapMous
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NameEntryWindowHandTest,
-    ::testing::Values(HandCase{"left_yes_afrikaans", 'A', Accept::kLeftHand, kKeyEnter,
+    ::testing::Values(HandCase{"left_yes_afrikaans", 'A', Accept::kLeftHand, Key::kEnter,
                                kRestoreThenSwap, true, kAfrikaansQuestion},
-                      HandCase{"left_no_afrikaans", 'A', Accept::kLeftHand, kKeyEscape, kRestore,
+                      HandCase{"left_no_afrikaans", 'A', Accept::kLeftHand, Key::kEscape, kRestore,
                                false, kAfrikaansQuestion},
-                      HandCase{"left_yes_english", 'E', Accept::kLeftHand, kKeyEnter,
+                      HandCase{"left_yes_english", 'E', Accept::kLeftHand, Key::kEnter,
                                kRestoreThenSwap, true, kEnglishQuestion},
-                      HandCase{"left_no_english", 'E', Accept::kLeftHand, kKeyEscape, kRestore,
+                      HandCase{"left_no_english", 'E', Accept::kLeftHand, Key::kEscape, kRestore,
                                false, kEnglishQuestion},
-                      HandCase{"right_hand", 'A', Accept::kRightHand, 0, kRestore, false, nullptr},
-                      HandCase{"enter", 'E', Accept::kEnter, 0, kRestore, false, nullptr}),
+                      HandCase{"right_hand", 'A', Accept::kRightHand, platform::Key::kNone,
+                               kRestore, false, nullptr},
+                      HandCase{"enter", 'E', Accept::kEnter, platform::Key::kNone, kRestore, false,
+                               nullptr}),
     [](const ::testing::TestParamInfo<HandCase>& info) { return std::string(info.param.label); });
 
 struct RegisterCase {
@@ -544,7 +546,7 @@ TEST_P(NameEntryWindowRegisterTest, ANewNameAddsOneRecordAKnownNameNothing) {
   if (c.before) WriteRegister(EncodeAll(*c.before));
   const std::optional<testing::Bytes> original = RegisterBytes();
   auto form = MakeForm();
-  h_.video.Type(c.typed).Key(kKeyEnter);
+  h_.video.Type(c.typed).Key(Key::kEnter);
   form->ShowModal();
   if (c.after) {
     EXPECT_EQ(RegisterBytes(), EncodeAll(*c.after));
@@ -588,7 +590,7 @@ TEST_F(NameEntryWindowTest, EmptyNameKeepsTheWindowOpenAndCellOneBlinking) {
   h_.video.Wait(100)
       .Click(kLeftHand.x, kLeftHand.y)
       .Click(kRightHand.x, kRightHand.y)
-      .Key(kKeyEnter)
+      .Key(Key::kEnter)
       .Wait(10);
   h_.video.Then([&] {
     EXPECT_TRUE(form->showing_modally());
@@ -615,7 +617,7 @@ TEST_F(NameEntryWindowTest, ComingBackShowsTheLastNameAndEnterAcceptsIt) {
     EXPECT_EQ(form->view().entered_name, "anna");
     EXPECT_EQ(CellText(*form), "A n n a");
   });
-  h_.video.Key(kKeyEnter);
+  h_.video.Key(Key::kEnter);
   form->ShowModal();
   EXPECT_EQ(learnername_, "anna");
   EXPECT_EQ(desktop_.calls, kRestore);
@@ -625,7 +627,7 @@ TEST_F(NameEntryWindowTest, ComingBackShowsTheLastNameAndEnterAcceptsIt) {
 TEST_F(NameEntryWindowTest, ComingBackTheLastNameCanBeEdited) {
   learnername_ = "anna";
   auto form = MakeForm();
-  h_.video.Key(kKeyBackspace).Type("E").Key(kKeyEnter);
+  h_.video.Key(Key::kBackspace).Type("E").Key(Key::kEnter);
   form->ShowModal();
   EXPECT_EQ(learnername_, "anne");
   EXPECT_EQ(RegisterBytes(), Encode(Fresh(1, "anne")));
@@ -635,7 +637,7 @@ TEST_F(NameEntryWindowTest, ClosedAnyOtherWayRegistersNothing) {
   learnername_ = "piet";
   desktop_.buttons_swapped = true;
   auto form = MakeForm();
-  h_.video.Key(kKeyDelete).Type("sara").Wait(100).CloseTopWindow();
+  h_.video.Key(Key::kDelete).Type("sara").Wait(100).CloseTopWindow();
   form->ShowModal();
   EXPECT_EQ(learnername_, "piet");
   EXPECT_TRUE(desktop_.calls.empty());
@@ -655,7 +657,7 @@ TEST_F(NameEntryWindowTest, WhileTheQuestionIsOpenBlinkingStopsButTheWelcomeGoes
     sample();
     EXPECT_EQ(Played(), std::vector<std::string>{"m1"}) << "the welcome starts under the question";
   });
-  h_.video.Key(kKeyEscape);
+  h_.video.Key(Key::kEscape);
   form->ShowModal();
   EXPECT_EQ(cell5, (std::vector<ui::Color>{ui::kRed, ui::kRed}));
   EXPECT_EQ(learnername_, "anna");

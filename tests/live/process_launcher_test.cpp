@@ -133,9 +133,11 @@ class StarterWithStandinTest : public ::testing::Test {
         video_driver_("SDL_VIDEODRIVER", "x11"),
         profile_("ALLUSERSPROFILE", folder_.folder().c_str()) {
     InstallSystemInfo(std::make_shared<PosixSystemInfo>());
-    starter_.OnAfterStart = [this] { events_.push_back("after start"); };
-    starter_.OnError = [this](const std::string& error) { events_.push_back("error: " + error); };
-    starter_.OnFinished = [this] {
+    starter_.on_started = [this] { events_.push_back("after start"); };
+    starter_.on_start_failed = [this](const std::string& error) {
+      events_.push_back("error: " + error);
+    };
+    starter_.on_ended = [this] {
       events_.push_back("finished");
       finished_at_.push_back(h_.now());
     };
@@ -164,10 +166,8 @@ class StarterWithStandinTest : public ::testing::Test {
   }
 
   // Starts the program and plays the starter's checks until it reports the end.
-  void RunToTheEnd(const std::string& command, const std::string& parameters) {
-    starter_.Command = command;
-    starter_.Parameters = parameters;
-    ASSERT_TRUE(starter_.StartProgram());
+  void RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments) {
+    ASSERT_TRUE(starter_.Start(program, arguments));
     ASSERT_EQ(events_, (std::vector<std::string>{"after start"}));
     ASSERT_EQ(launcher_.results.size(), 1u);
     const pid_t child = static_cast<pid_t>(launcher_.results[0].handle);
@@ -190,7 +190,7 @@ class StarterWithStandinTest : public ::testing::Test {
 };
 
 TEST_F(StarterWithStandinTest, ActivityReceivesItsCommandLineByteForByte) {
-  RunToTheEnd(package() + "DENKE/LetterAssos.EXE", app::ActivityCommandLine(package(), "anna"));
+  RunToTheEnd(package() + "DENKE/LetterAssos.EXE", app::ActivityArguments(package(), "anna"));
   EXPECT_EQ(LoggedArguments(),
             (std::vector<std::string>{"---", package() + "denke/letterassos.exe",
                                       "*" + package() + "#", "*anna#", "*#", "*#", "*TRUE#"}));
@@ -199,7 +199,7 @@ TEST_F(StarterWithStandinTest, ActivityReceivesItsCommandLineByteForByte) {
 }
 
 TEST_F(StarterWithStandinTest, ReportReceivesItsCommandLineByteForByte) {
-  RunToTheEnd(package() + "report/report.exe", app::ReportCommandLine(package(), "anna", 'E'));
+  RunToTheEnd(package() + "report/report.exe", app::ReportArguments(package(), "anna", 'E'));
   EXPECT_EQ(LoggedArguments(),
             (std::vector<std::string>{"---", package() + "report/report.exe", package() + "*",
                                       "anna*", "*", "*", "TRUE*", "ENG*"}));
@@ -207,14 +207,14 @@ TEST_F(StarterWithStandinTest, ReportReceivesItsCommandLineByteForByte) {
 }
 
 TEST_F(StarterWithStandinTest, ReportWithoutLearnerOrLanguage) {
-  RunToTheEnd(package() + "report/report.exe", app::ReportCommandLine(package(), "", '\0'));
+  RunToTheEnd(package() + "report/report.exe", app::ReportArguments(package(), "", '\0'));
   EXPECT_EQ(LoggedArguments(),
             (std::vector<std::string>{"---", package() + "report/report.exe", package() + "*", "*",
                                       "*", "*", "TRUE*", "*"}));
 }
 
 TEST_F(StarterWithStandinTest, NameWithAQuotationMarkArrivesAsTheRuntimeSplitsIt) {
-  RunToTheEnd(package() + "writing/writing.exe", app::ActivityCommandLine(package(), "an\"na"));
+  RunToTheEnd(package() + "writing/writing.exe", app::ActivityArguments(package(), "an\"na"));
   EXPECT_EQ(LoggedArguments(),
             (std::vector<std::string>{"---", package() + "writing/writing.exe",
                                       "*" + package() + "#", "*anna# *# *# *TRUE#"}));
@@ -231,8 +231,7 @@ TEST_F(StarterWithStandinTest, InstallsEveryProgramOfBothLanguagesAndTheReport) 
 }
 
 TEST_F(StarterWithStandinTest, MissingProgramFiresOnlyErrorWithTheSystemsText) {
-  starter_.Command = package() + "lees/nothere.exe";
-  EXPECT_FALSE(starter_.StartProgram());
+  EXPECT_FALSE(starter_.Start(package() + "lees/nothere.exe"));
   h_.Advance(2000);
   EXPECT_EQ(events_, (std::vector<std::string>{"error: " + SystemText(ENOENT)}));
   EXPECT_TRUE(LoggedArguments().empty());
@@ -242,8 +241,7 @@ TEST_F(StarterWithStandinTest, ProgramWithoutExecutePermissionFiresError) {
   const std::string program = folder_.folder() + "math.exe";
   fs::copy_file(kStandin, program);
   fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
-  starter_.Command = program;
-  EXPECT_FALSE(starter_.StartProgram());
+  EXPECT_FALSE(starter_.Start(program));
   h_.Advance(2000);
   EXPECT_EQ(events_, (std::vector<std::string>{"error: " + SystemText(EACCES)}));
 }

@@ -103,11 +103,28 @@ TEST_F(SdlAudioLiveTest, MidiTrackIsHeardWithTheDefaultSoundFontAndReportsThatIt
   EXPECT_EQ(notices_, std::vector<std::string>{"played out"});
   EXPECT_FALSE(music.IsPlaying());
   music.Close();
-  EXPECT_NE(music.Position(), music.Length()) << "nothing open cannot have played out";
   EXPECT_EQ(ui_.pending(), 0u) << "closing a track that played out is no further end";
 
   const std::vector<int> output = CloseAndReadOutput();
   EXPECT_GT(Peak(output), 1000);
+}
+
+// The end is told as the track open when the notice arrives knows it: a track closed while its
+// notice waits did not play out, so the music does not move on from it.
+TEST_F(SdlAudioLiveTest, TrackClosedWhileItsEndWaitsToBeDeliveredDidNotPlayOut) {
+  SKIP_WITHOUT_SOUND_FONT(QuickSoundFont());
+  SdlMusicDevice& music = Music();
+  music.Open(WriteFile("tune.mid", TwoNoteMidi(1)));
+  music.Play();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ui_.pending() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the track's end was never posted";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  music.Close();
+  ASSERT_TRUE(ui_.RunNext());
+  EXPECT_EQ(notices_, std::vector<std::string>{"ended early"});
+  EXPECT_EQ(ui_.pending(), 0u) << "closing a track that has ended is no further end";
 }
 
 TEST_F(SdlAudioLiveTest, TrackThatPlayedOutStartsAgainFromTheTop) {
@@ -118,7 +135,6 @@ TEST_F(SdlAudioLiveTest, TrackThatPlayedOutStartsAgainFromTheTop) {
   ASSERT_TRUE(ui_.RunNext());
   music.Play();
   EXPECT_TRUE(music.IsPlaying());
-  EXPECT_NE(music.Position(), music.Length());
   ASSERT_TRUE(ui_.RunNext());
   EXPECT_EQ(notices_, (std::vector<std::string>{"played out", "played out"}));
 }
@@ -138,7 +154,6 @@ TEST_F(SdlAudioLiveTest, StoppedTrackReportsOnceAndNotAsPlayedOut) {
   LetSoundRun(8.0);
   music.Close();
   EXPECT_EQ(ui_.pending(), 0u);
-  EXPECT_NE(music.Position(), music.Length());
 }
 
 TEST_F(SdlAudioLiveTest, ClosingOrReplacingAPlayingTrackReportsItsEnd) {

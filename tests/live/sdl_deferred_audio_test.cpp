@@ -62,7 +62,6 @@ TEST_F(DeferredAudioTest, NothingOpensBeforeASoundOrTheMusicIsAskedFor) {
   EXPECT_FALSE(audio.opened()) << "stopping what cannot sound yet opens nothing";
   EXPECT_FALSE(audio.music().IsPlaying());
   EXPECT_TRUE(audio.opened());
-  EXPECT_EQ(audio.music().Length(), 1);
 }
 
 TEST_F(DeferredAudioTest, TheRealDevicesNoticeReachesTheListener) {
@@ -76,13 +75,12 @@ TEST_F(DeferredAudioTest, TheRealDevicesNoticeReachesTheListener) {
   std::ofstream(track, std::ios::binary).write(kSilentTrack, sizeof kSilentTrack - 1);
 
   DeferredSdlAudio audio(Poster());
-  int notices = 0;
-  audio.music().on_notify = [&notices] { ++notices; };
+  std::vector<TrackEnd> ends;
+  audio.music().on_track_end = [&ends](TrackEnd end) { ends.push_back(end); };
   audio.music().Open(track.string());
   audio.music().Play();
   ASSERT_TRUE(RunPosted()) << "the track's end was never reported";
-  EXPECT_EQ(notices, 1);
-  EXPECT_EQ(audio.music().Position(), audio.music().Length()) << "it played out";
+  EXPECT_EQ(ends, std::vector<TrackEnd>{TrackEnd::kPlayedOut});
   audio.music().Close();
   fs::remove(track);
 }
@@ -120,7 +118,8 @@ TEST_F(DeferredAudioTest, RecordingWithTheDiskDriverHoldsTheCue) {
   put(kFrames * 4, 4);
   for (std::uint32_t i = 0; i < kFrames * 2; ++i) put(static_cast<std::uint16_t>(kLevel), 2);
   {
-    DeferredSdlAudio audio(Poster());
+    DeferredSdlAudio audio(Poster(), RenderedTrackCache::kDefaultByteLimit,
+                           CueDeviceForSdlDriver());
     audio.wave_output().Play(wave);
     // Well past the cue's end at five times real time.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -150,8 +150,9 @@ TEST_F(WineActivityTest, TileStartsTheWindowsProgramWithItsOwnFolderNameAndWaits
   ASSERT_TRUE(XSession::WaitUntil([&] { return !hidden(); }, 30s)) << "the menu came back";
   EXPECT_EQ(ProcessesMentioning("lees.exe"), 0) << "the menu came back before the program ended";
 
-  const std::string expected_line = "\"" + folder_for_windows + "lees\\lees.exe\" " +
-                                    app::ActivityCommandLine(folder_for_windows, "anna");
+  const std::string expected_line =
+      "\"" + folder_for_windows + "lees\\lees.exe\" " +
+      platform::WindowsCommandLine(app::ActivityArguments(folder_for_windows, "anna"));
   std::istringstream lines(ReadWhole(log));
   std::vector<std::string> logged;
   for (std::string line; std::getline(lines, line);) logged.push_back(line);
@@ -167,13 +168,13 @@ TEST_F(WineActivityTest, TileStartsTheWindowsProgramWithItsOwnFolderNameAndWaits
   x.Stop(menu);
 }
 
-// Wine's command interpreter starts the stand-in and ends at once: the start still runs until
-// the stand-in has ended.
+// Wine's start program starts the stand-in and ends at once: the start still runs until the
+// stand-in has ended.
 TEST_F(WineActivityTest, StartRunsUntilTheProgramsItStartedHaveEnded) {
   XSession x;
   ASSERT_TRUE(x.running()) << x.error();
   ASSERT_TRUE(MakePrefix(x)) << "no Wine prefix";
-  const std::string command = prefix_ + "/drive_c/windows/system32/cmd.exe";
+  const std::string command = prefix_ + "/drive_c/windows/system32/start.exe";
   ASSERT_TRUE(platform::IsWindowsExecutable(command));
   const std::string log = package_.string() + "shared/standin.log";
   const std::vector<platform::WineDrive> new_prefix{{'z', ""}};
@@ -189,8 +190,8 @@ TEST_F(WineActivityTest, StartRunsUntilTheProgramsItStartedHaveEnded) {
   platform::PosixProcessLauncher launcher;
   const std::string program =
       platform::WindowsPathForm(package_.string() + "lees/lees.exe", new_prefix);
-  const platform::StartResult started = launcher.StartCommandLine(
-      command, "/c start \"\" \"" + program + "\" \"*anna#\"", {}, package_.string());
+  const platform::StartResult started =
+      launcher.Start(command, {program, "*anna#"}, package_.string());
   ASSERT_TRUE(started.ok) << started.error;
   bool running_after_the_first_ended = false;
   const bool ended = XSession::WaitUntil(
@@ -224,8 +225,8 @@ TEST(WineMissingTest, WindowsProgramFailsToStartWithOneLineNamingIt) {
   setenv("PATH", empty.c_str(), 1);
   platform::PosixProcessLauncher launcher(std::vector<std::string>{});
   ::testing::internal::CaptureStderr();
-  const platform::StartResult result = launcher.StartCommandLine(
-      program, app::ActivityCommandLine(empty.string() + "/", "anna"), {}, empty.string());
+  const platform::StartResult result =
+      launcher.Start(program, app::ActivityArguments(empty.string() + "/", "anna"), empty.string());
   const std::string said = ::testing::internal::GetCapturedStderr();
   setenv("PATH", old_path.c_str(), 1);
   fs::remove_all(empty);

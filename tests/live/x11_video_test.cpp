@@ -34,31 +34,33 @@ using live::XSessionOptions;
 TEST(X11InputTest, KeysymsBecomeTheKeysTheProgramLooksAt) {
   const struct {
     KeySym keysym;
-    int key;
+    Key key;
   } cases[] = {
-      {XK_BackSpace, kKeyBackspace},
-      {XK_Tab, kKeyTab},
-      {XK_ISO_Left_Tab, kKeyTab},
-      {XK_Return, kKeyEnter},
-      {XK_KP_Enter, kKeyEnter},
-      {XK_Escape, kKeyEscape},
-      {XK_space, kKeySpace},
-      {XK_Delete, kKeyDelete},
-      {XK_Left, kKeyLeft},
-      {XK_Right, kKeyRight},
-      {XK_F4, kKeyF4},
-      {XK_a, 'A'},
-      {XK_z, 'Z'},
-      {XK_Q, 'Q'},
-      {XK_0, '0'},
-      {XK_9, '9'},
-      {XK_F5, 0},
-      {XK_ecircumflex, 0},
-      {XK_dead_circumflex, 0},
-      {XK_Shift_L, 0},
+      {XK_BackSpace, Key::kBackspace},
+      {XK_Tab, Key::kTab},
+      {XK_ISO_Left_Tab, Key::kTab},
+      {XK_Return, Key::kEnter},
+      {XK_KP_Enter, Key::kEnter},
+      {XK_Escape, Key::kEscape},
+      {XK_space, Key::kSpace},
+      {XK_Delete, Key::kDelete},
+      {XK_Left, Key::kLeft},
+      {XK_Right, Key::kRight},
+      {XK_F4, Key::kF4},
+      {XK_a, Key::kA},
+      {XK_z, Key::kZ},
+      {XK_Q, Key::kQ},
+      {XK_0, Key::kDigit0},
+      {XK_9, Key::kDigit9},
+      {XK_F5, Key::kNone},
+      {XK_ecircumflex, Key::kNone},
+      {XK_dead_circumflex, Key::kNone},
+      {XK_Shift_L, Key::kNone},
+      {XK_KP_1, Key::kNone},
+      {NoSymbol, Key::kNone},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(KeyCodeOfKeysym(c.keysym), c.key) << XKeysymToString(c.keysym);
+    EXPECT_EQ(KeyOfKeysym(c.keysym), c.key) << XKeysymToString(c.keysym);
   }
 }
 
@@ -70,22 +72,49 @@ TEST(X11InputTest, ModifiersAreShiftCtrlAndAltOnly) {
   EXPECT_EQ(ModifiersOfState(LockMask | Mod2Mask | Mod4Mask | ControlMask), unsigned{kModCtrl});
 }
 
-TEST(X11InputTest, TypedTextKeepsCharactersAndDropsControlCodes) {
+TEST(X11InputTest, InputMethodTextBecomesCharactersWithoutControls) {
   const struct {
-    std::string looked_up, typed;
+    const char* label;
+    std::string utf8;
+    std::u32string typed;
   } cases[] = {
-      {"a", "a"},
-      {"\xC3\xAA", "\xC3\xAA"},  // ê
-      {"\b", ""},
-      {"\r", ""},
-      {"\x1B", ""},
-      {"\t", ""},
-      {"\x01", ""},  // Ctrl+A
-      {"\x7F", ""},
-      {" ", " "},
-      {"Zo\xC3\xAB", "Zo\xC3\xAB"},
+      {"letter", "a", U"a"},
+      {"e circumflex", "\xC3\xAA", U"\u00EA"},
+      {"composed word", "Zo\xC3\xAB", U"Zo\u00EB"},
+      {"euro sign", "\xE2\x82\xAC", U"\u20AC"},
+      {"emoji", "\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"beyond the code page kept for the window layer", "\xD0\x96", U"\u0416"},
+      {"space", " ", U" "},
+      {"backspace", "\b", U""},
+      {"enter", "\r", U""},
+      {"escape", "\x1B", U""},
+      {"tab", "\t", U""},
+      {"ctrl+a", "\x01", U""},
+      {"delete", "\x7F", U""},
+      {"nul inside", std::string("a\0b", 3), U"ab"},
+      {"cut short", "a\xC3", U"a"},
+      {"stray continuation", "\x80z", U"z"},
+      {"overlong", "\xC0\xAFx", U"x"},
+      {"surrogate", "\xED\xA0\x80y", U"y"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80w", U"w"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TypedText(c.looked_up), c.typed) << c.looked_up;
+  for (const auto& c : cases) EXPECT_EQ(TypedCharactersOfUtf8(c.utf8), c.typed) << c.label;
+}
+
+TEST(X11InputTest, Latin1TextBecomesCharactersWithoutControls) {
+  const struct {
+    const char* label;
+    std::string latin1;
+    std::u32string typed;
+  } cases[] = {
+      {"letters", "Zo", U"Zo"},
+      {"e diaeresis", "\xEB", U"\u00EB"},
+      {"y diaeresis, the last byte", "\xFF", U"\u00FF"},
+      {"no-break space", "\xA0", U"\u00A0"},
+      {"controls", "\b\r\x1B\t\x7F", U""},
+      {"nul", std::string("\0", 1), U""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TypedCharactersOfLatin1(c.latin1), c.typed) << c.label;
 }
 
 TEST(X11InputTest, OnlyQuickNearPressesOfOneButtonMakeADoubleClick) {
@@ -312,31 +341,33 @@ TEST_F(ManagedVideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
   ASSERT_TRUE(Run({"xdotool", "type", "--delay", "20", "Zo"}));
   ASSERT_TRUE(Run({"xdotool", "key", "--delay", "20", "dead_circumflex", "e", "BackSpace", "ctrl+a",
                    "Return"}));
-  std::string text;
-  std::vector<int> keys;
-  std::vector<int> released;
+  std::u32string text;
+  std::vector<Key> keys;
+  std::vector<Key> released;
   bool ctrl_released_after_a = false;
   for (const Event& event : EventsWithin(std::chrono::seconds(2))) {
     EXPECT_EQ(event.window, window);
     if (event.type == EventType::kTextInput) text += event.text;
     if (event.type == EventType::kKeyDown) keys.push_back(event.key);
-    if (event.type == EventType::kKeyDown && event.key == 'A') {
+    if (event.type == EventType::kKeyDown && event.key == Key::kA) {
       EXPECT_EQ(event.modifiers, unsigned{kModCtrl});
     }
     // The keys of the composed character, whose presses the input method took, are let go
     // too; the others are let go as they were pressed.
-    if (event.type == EventType::kKeyUp && event.key != 0 && event.key != '6' && event.key != 'E') {
+    if (event.type == EventType::kKeyUp && event.key != Key::kNone && event.key != Key::kDigit6 &&
+        event.key != Key::kE) {
       released.push_back(event.key);
     }
     // The release of Ctrl itself, after Ctrl+A: no key the program names, and Ctrl no longer
     // held.
-    if (event.type == EventType::kKeyUp && event.key == 0 && !keys.empty() && keys.back() == 'A') {
+    if (event.type == EventType::kKeyUp && event.key == Key::kNone && !keys.empty() &&
+        keys.back() == Key::kA) {
       ctrl_released_after_a = (event.modifiers & kModCtrl) == 0;
     }
   }
-  EXPECT_EQ(text, "Zo\xC3\xAA");
+  EXPECT_EQ(text, U"Zo\u00EA");
   // The letter of a composed character comes from the input method, as text only.
-  EXPECT_EQ(keys, (std::vector<int>{'Z', 'O', kKeyBackspace, 'A', kKeyEnter}));
+  EXPECT_EQ(keys, (std::vector<Key>{Key::kZ, Key::kO, Key::kBackspace, Key::kA, Key::kEnter}));
   EXPECT_EQ(released, keys) << "every key is let go again";
   EXPECT_TRUE(ctrl_released_after_a);
 }

@@ -173,7 +173,7 @@ class DamagedPackageTest : public MenuFixture, public ::testing::WithParamInterf
     MenuWindow& menu = CreateMenu();
     OpenDoor();
     const ui::Point arrow = MiddleOf(Named("right_arrow"));
-    h_.video.Click(arrow.x, arrow.y).Wait(10).Type("anna").Key(platform::kKeyEnter).Wait(10);
+    h_.video.Click(arrow.x, arrow.y).Wait(10).Type("anna").Key(platform::Key::kEnter).Wait(10);
     h_.Run();
     ASSERT_TRUE(Named("tiles_panel")->Showing());
     const ui::Point tile = MiddleOf(Tile(2));
@@ -244,17 +244,18 @@ TEST_P(DamagedPackageTest, VisitEndsWithOnlyTheMessagesMeantForIt) {
 
 TEST_F(DamagedPackageTest, EnterOrSpaceOnTheMusicQuestionKeepsEveryTrack) {
   Write(package_ / "Music/vonkel.mid", {'n', 'o', 't', ' ', 'm', 'i', 'd', 'i'});
-  for (const int key : {platform::kKeyEnter, platform::kKeySpace}) {
+  for (const platform::Key key : {platform::Key::kEnter, platform::Key::kSpace}) {
     h_.video.Wait(10).Key(key).Wait(10);
     CreateMenu();
     h_.Advance(100);
 
-    ASSERT_FALSE(h_.app.shown_messages().empty()) << key;
-    EXPECT_EQ(h_.app.shown_messages().back().text, kMidiFailure.text) << key;
-    EXPECT_TRUE(std::filesystem::exists(package_ / "Music/vonkel.mid")) << key;
-    EXPECT_TRUE(std::filesystem::exists(package_ / "Music/tune.mid")) << key;
-    EXPECT_FALSE(h_.app.terminated()) << key << ": the menu goes on, without music";
-    EXPECT_TRUE(music_.open_file().empty()) << key;
+    ASSERT_FALSE(h_.app.shown_messages().empty()) << static_cast<int>(key);
+    EXPECT_EQ(h_.app.shown_messages().back().text, kMidiFailure.text) << static_cast<int>(key);
+    EXPECT_TRUE(std::filesystem::exists(package_ / "Music/vonkel.mid")) << static_cast<int>(key);
+    EXPECT_TRUE(std::filesystem::exists(package_ / "Music/tune.mid")) << static_cast<int>(key);
+    EXPECT_FALSE(h_.app.terminated())
+        << static_cast<int>(key) << ": the menu goes on, without music";
+    EXPECT_TRUE(music_.open_file().empty()) << static_cast<int>(key);
     menu_.reset();
   }
 }

@@ -20,7 +20,7 @@ class MenuLaunchingTest : public MenuFixture {
     const ui::Point arrow = MiddleOf(Named(afrikaans ? "right_arrow" : "left_arrow"));
     h_.video.Click(arrow.x, arrow.y).Wait(10);
     if (!name.empty()) h_.video.Type(name);
-    h_.video.Key(platform::kKeyEnter).Wait(10);
+    h_.video.Key(platform::Key::kEnter).Wait(10);
     if (name.empty()) h_.video.CloseTopWindow().Wait(10);
     h_.Run();
     EXPECT_TRUE(Named("tiles_panel")->Showing());
@@ -135,7 +135,7 @@ TEST_F(MenuLaunchingTest, MissingReportCueShowsTheFileErrorAndStartsNothing) {
   MenuWindow& menu = CreateMenu();
   OpenDoor();
   const ui::Point report = MiddleOf(Named("door_report_button"));
-  h_.video.Click(report.x, report.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
+  h_.video.Click(report.x, report.y).Wait(10).Key(platform::Key::kEnter).Wait(10);
   h_.Run();
   EXPECT_TRUE(launcher_.starts.empty());
   ASSERT_EQ(h_.app.shown_messages().size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   OpenDoor();
   const ui::Point volume = MiddleOf(Named("volume_button"));
   // In neither folder: the warning, and the menu stays as it was.
-  h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
+  h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::Key::kEnter).Wait(10);
   h_.Run();
   ASSERT_EQ(h_.app.shown_messages().size(), 1u);
   EXPECT_EQ(h_.app.shown_messages()[0].text, "Volume control utility not found!");
@@ -172,7 +172,7 @@ TEST_F(MenuLaunchingTest, VolumeControlMessagesAndFlag) {
   EXPECT_TRUE(menu.minimized());
   // Brought back by hand while it runs: the information box, nothing started.
   menu.Restore();
-  h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
+  h_.video.Click(volume.x, volume.y).Wait(10).Key(platform::Key::kEnter).Wait(10);
   h_.Run();
   EXPECT_EQ(h_.app.shown_messages().back().text, "Volume control allready loaded!");
   EXPECT_EQ(h_.app.shown_messages().back().kind, ui::MessageKind::kInformation);

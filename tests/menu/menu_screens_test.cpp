@@ -244,7 +244,7 @@ TEST_F(MenuScreensTest, DamagedFarewellPictureIsReportedAndTheProgramStillEnds) 
   CreateMenu();
   OpenDoor();
   const ui::Point exit = MiddleOf(Named("exit_button"));
-  h_.video.Click(exit.x, exit.y).Wait(10).Key(platform::kKeyEnter).Wait(10);
+  h_.video.Click(exit.x, exit.y).Wait(10).Key(platform::Key::kEnter).Wait(10);
   h_.Run();
   ASSERT_FALSE(h_.app.shown_messages().empty());
   EXPECT_EQ(h_.app.shown_messages().back().kind, ui::MessageKind::kError);

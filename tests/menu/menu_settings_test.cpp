@@ -37,7 +37,7 @@ class MenuSettingsTest : public MenuFixture {
   // Answers the name entry that opens next with `name` and Enter. The whole visit is scripted
   // before the loop runs: the name entry's own loop reads the script.
   void EnterName(const std::string& name) {
-    h_.video.Wait(10).Type(name).Key(platform::kKeyEnter).Wait(10);
+    h_.video.Wait(10).Type(name).Key(platform::Key::kEnter).Wait(10);
     h_.Run();
   }
 };

@@ -44,9 +44,9 @@ class MenuSoakTest : public MenuFixture {
     const ui::Point arrow = MiddleOf(Named(round % 2 ? "right_arrow" : "left_arrow"));
     h_.video.Click(arrow.x, arrow.y)
         .Wait(10)
-        .Key(platform::kKeyDelete)
+        .Key(platform::Key::kDelete)
         .Type("kind" + std::to_string(round % 7));
-    h_.video.Key(platform::kKeyEnter).Wait(10);
+    h_.video.Key(platform::Key::kEnter).Wait(10);
     const ui::Point tile = MiddleOf(Tile(1 + round % 6));
     h_.video.Click(tile.x, tile.y).Wait(600);
     h_.Run();

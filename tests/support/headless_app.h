@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "support/doubles/headless_video.h"
+#include "support/scheduled_interval_waiter.h"
 #include "ui/application.h"
 
 namespace vonkel::testing {
@@ -11,7 +12,7 @@ namespace vonkel::testing {
 struct HeadlessApp {
   platform::VirtualClock clock;
   platform::HeadlessVideo video{clock};
-  ui::Application app{video, clock, /*virtual_time=*/true};
+  ui::Application app{video, clock, MakeScheduledIntervalWaiter};
 
   HeadlessApp() { app.title = "Vonkel Gr 0-1"; }
 

@@ -13,27 +13,24 @@ namespace {
 
 struct Case {
   const char* label;
-  std::string typed;  // UTF-8
+  std::u32string typed;
   std::vector<int> codes;
 };
 
 const Case kCases[] = {
-    {"ascii", "Anna 7!", {'A', 'n', 'n', 'a', ' ', '7', '!'}},
-    {"latin_letters", "\xC3\xAA\xC3\xAB\xC3\xB4\xC3\x89", {0xEA, 0xEB, 0xF4, 0xC9}},  // ê ë ô É
+    {"ascii", U"Anna 7!", {'A', 'n', 'n', 'a', ' ', '7', '!'}},
+    {"latin_letters", U"\u00EA\u00EB\u00F4\u00C9", {0xEA, 0xEB, 0xF4, 0xC9}},  // ê ë ô É
     {"upper_range_of_the_code_page",
-     "\xE2\x82\xAC\xC5\xA0\xC5\x93\xE2\x80\x99",  // € Š œ ’
+     U"\u20AC\u0160\u0153\u2019",  // € Š œ ’
      {0x80, 0x8A, 0x9C, 0x92}},
+    {"last_code", U"\u00FF", {0xFF}},
     {"beyond_the_code_page_refused",
-     "a\xC5\x9C\xD0\x96\xE2\x98\x83\xF0\x9F\x98\x80z",  // a Ŝ Ж ☃ 😀 z
+     U"a\u015C\u0416\u2603\U0001F600z",  // a Ŝ Ж ☃ 😀 z
      {'a', 'z'}},
-    {"upper_controls_refused",
-     "\xC2\x80\xC2\x9F"
-     "b",
-     {'b'}},  // U+0080, U+009F
-    {"malformed_bytes_refused",
-     "\xC3(\xE2\x82x\xF0\x9F\x98\xC0\xAF\xED\xA0\x80\xFF"
-     "c",  // cut short, overlong, surrogate
-     {'(', 'x', 'c'}},
+    {"upper_controls_refused", U"\u0080\u009Fb", {'b'}},
+    {"lone_surrogate_and_beyond_unicode_refused",
+     {U'c', char32_t{0xD800}, char32_t{0x110000}, U'd'},
+     {'c', 'd'}},
 };
 
 TEST(CharacterCodesTest, EachCharacterGetsItsCodeOrNone) {

@@ -26,26 +26,26 @@ MessageRequest Question() {
 
 TEST(MessageBoxTest, KeysChooseTheButtons) {
   struct Case {
-    int key;
+    platform::Key key;
     MessageResult expected;
-  } cases[] = {{platform::kKeyEnter, MessageResult::kYes},
-               {platform::kKeyEscape, MessageResult::kNo},
-               {'N', MessageResult::kNo},
-               {'Y', MessageResult::kYes}};
+  } cases[] = {{platform::Key::kEnter, MessageResult::kYes},
+               {platform::Key::kEscape, MessageResult::kNo},
+               {platform::Key::kN, MessageResult::kNo},
+               {platform::Key::kY, MessageResult::kYes}};
   for (const Case& c : cases) {
     HeadlessApp h;
     h.video.Wait(10).Key(c.key);
-    EXPECT_EQ(h.app.ShowMessage(Question()), c.expected) << "key " << c.key;
+    EXPECT_EQ(h.app.ShowMessage(Question()), c.expected) << "key " << static_cast<int>(c.key);
   }
 }
 
 TEST(MessageBoxTest, EnterAndSpaceAnswerWithTheDefaultButtonGiven) {
   MessageRequest request = Question();
   request.default_button = 1;
-  for (const int key : {platform::kKeyEnter, platform::kKeySpace}) {
+  for (const platform::Key key : {platform::Key::kEnter, platform::Key::kSpace}) {
     HeadlessApp h;
     h.video.Wait(10).Key(key);
-    EXPECT_EQ(h.app.ShowMessage(request), MessageResult::kNo) << "key " << key;
+    EXPECT_EQ(h.app.ShowMessage(request), MessageResult::kNo) << "key " << static_cast<int>(key);
   }
 }
 
@@ -64,7 +64,7 @@ TEST(MessageBoxTest, TimersKeepTickingWhileABoxIsOpen) {
     EXPECT_EQ(threaded_ticks, 20);
     EXPECT_EQ(window_ticks, 10);
   });
-  h.video.Key(platform::kKeyEnter);
+  h.video.Key(platform::Key::kEnter);
   EXPECT_EQ(h.app.ShowMessage(Question()), MessageResult::kYes);
 }
 
@@ -85,7 +85,7 @@ TEST(MessageBoxTest, ClickOnAButtonAnswers) {
 TEST(MessageBoxTest, ErrorEscapingAHandlerShowsTheStandardErrorBoxAndGoesOn) {
   HeadlessApp h;
   h.app.title = "Vonkel Gr 0-1";
-  h.video.Wait(10).Key(platform::kKeyEnter);
+  h.video.Wait(10).Key(platform::Key::kEnter);
   bool after = false;
   h.app.Invoke([&] { throw std::runtime_error("Cannot open file /pkg/fxsounds/report.wav"); });
   after = true;
@@ -123,7 +123,7 @@ TEST(MessageBoxTest, BoxFitsTheScreenWhateverTheTextsLength) {
                  std::to_string(c.screen.width));
     platform::VirtualClock clock;
     platform::HeadlessVideo video(clock, c.screen);
-    Application app(video, clock, true);
+    Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
     video.Wait(10)
         .Then([&] {
           const auto* box = video.TopWindow();
@@ -135,7 +135,7 @@ TEST(MessageBoxTest, BoxFitsTheScreenWhateverTheTextsLength) {
           // The text wrapped rather than being cut off: the box is taller than one line's.
           EXPECT_GT(box->bounds.height, 150);
         })
-        .Key(platform::kKeyEnter);
+        .Key(platform::Key::kEnter);
     EXPECT_EQ(app.ShowMessage(CannotOpen(c.path_length)), MessageResult::kOk);
   }
 }
@@ -152,7 +152,7 @@ class RefusingVideo : public platform::HeadlessVideo {
 TEST(MessageBoxTest, BoxThatCannotBeMadeNeverEndsTheProgram) {
   platform::VirtualClock clock;
   RefusingVideo video(clock);
-  Application app(video, clock, true);
+  Application app(video, clock, vonkel::testing::MakeScheduledIntervalWaiter);
   app.title = "Vonkel Gr 0-1";
   EXPECT_EQ(app.ShowMessage(CannotOpen(140)), MessageResult::kOk);
   EXPECT_EQ(app.ShowMessage(Question()), MessageResult::kNo) << "the careful answer";

@@ -96,7 +96,7 @@ TEST(ThreadedTimerTest, RealThreadDeliversTickOnTheLoopThread) {
   platform::SteadyClock clock;
   platform::VirtualClock unused;
   platform::HeadlessVideo video(unused);
-  Application app(video, clock, /*virtual_time=*/false);
+  Application app(video, clock, MakeThreadIntervalWaiter);
   ThreadedTimer timer(app);
   timer.SetInterval(10);
   const auto loop_thread = std::this_thread::get_id();

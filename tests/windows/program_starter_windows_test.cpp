@@ -26,9 +26,9 @@ struct StarterOnWindows {
   std::string error;
 
   StarterOnWindows() {
-    starter.OnAfterStart = [this] { ++started; };
-    starter.OnFinished = [this] { ++finished; };
-    starter.OnError = [this](const std::string& text) { error = text; };
+    starter.on_started = [this] { ++started; };
+    starter.on_ended = [this] { ++finished; };
+    starter.on_start_failed = [this](const std::string& text) { error = text; };
   }
 
   // The starter's checks run on virtual time; the child ends in real time.
@@ -45,11 +45,13 @@ TEST(ProgramStarterOnWindowsTest, ActivityReceivesItsCommandLineUnchanged) {
   GetTempPathA(MAX_PATH, folder);
   const std::string echo_file = std::string(folder) + UniqueName("vonkel-activity") + ".txt";
   // Quotation marks, asterisks and hash signs in the name are passed on as they are.
-  const std::string activity_line = ActivityCommandLine("C:\\Pkg\\", "an\"*#na");
+  const std::string activity_line = R"("*C:\Pkg\#" "*an"*#na#" "*#" "*#" "*TRUE#")";
   StarterOnWindows s;
-  s.starter.Command = TestProgramPath();
-  s.starter.Parameters = "--child-echo \"" + echo_file + "\" " + activity_line;
-  ASSERT_TRUE(s.starter.StartProgram()) << s.error;
+  std::vector<std::string> arguments{"--child-echo", echo_file};
+  for (const std::string& field : ActivityArguments("C:\\Pkg\\", "an\"*#na")) {
+    arguments.push_back(field);
+  }
+  ASSERT_TRUE(s.starter.Start(TestProgramPath(), arguments)) << s.error;
   EXPECT_EQ(s.started, 1);
   s.RunUntilFinished();
   EXPECT_EQ(s.finished, 1);
@@ -64,8 +66,7 @@ TEST(ProgramStarterOnWindowsTest, ActivityReceivesItsCommandLineUnchanged) {
 
 TEST(ProgramStarterOnWindowsTest, MissingActivityIsAnErrorWithTheSystemsText) {
   StarterOnWindows s;
-  s.starter.Command = "C:\\Pkg\\denke\\letterassos.exe";
-  EXPECT_FALSE(s.starter.StartProgram());
+  EXPECT_FALSE(s.starter.Start("C:\\Pkg\\denke\\letterassos.exe"));
   EXPECT_FALSE(s.error.empty());
   EXPECT_EQ(s.started, 0);
   EXPECT_FALSE(s.starter.watching());

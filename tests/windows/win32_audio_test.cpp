@@ -85,7 +85,10 @@ std::string WriteMidiFile() {
 class Win32MciMusicDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    device_.on_notify = [this] { ++notices_; };
+    device_.on_track_end = [this](TrackEnd end) {
+      ++notices_;
+      ends_.push_back(end);
+    };
     try {
       device_.Open(path_);
     } catch (const std::runtime_error& error) {
@@ -106,6 +109,7 @@ class Win32MciMusicDeviceTest : public ::testing::Test {
   Win32MciMusicDevice device_{[this](std::function<void()> job) { posted_.push_back(job); }};
   std::string path_ = WriteMidiFile();
   int notices_ = 0;
+  std::vector<TrackEnd> ends_;
 };
 
 // Wine's sequencer plays nothing without a MIDI device and never reports a natural end, so
@@ -118,7 +122,7 @@ TEST_F(Win32MciMusicDeviceTest, StopEndsThePlaybackWithOneNotice) {
   EXPECT_FALSE(device_.IsPlaying());
   RunPosted();
   EXPECT_EQ(notices_, 1);
-  EXPECT_NE(device_.Position(), device_.Length());  // stopped is not played out
+  EXPECT_EQ(ends_, std::vector<TrackEnd>{TrackEnd::kStopped});  // stopped is not played out
 }
 
 TEST_F(Win32MciMusicDeviceTest, CloseAndReopenEachEndThePlayback) {
@@ -130,6 +134,7 @@ TEST_F(Win32MciMusicDeviceTest, CloseAndReopenEachEndThePlayback) {
   device_.Close();
   RunPosted();
   EXPECT_EQ(notices_, 2);
+  EXPECT_EQ(ends_, (std::vector<TrackEnd>{TrackEnd::kStopped, TrackEnd::kStopped}));
   device_.Play();  // nothing open
   EXPECT_FALSE(device_.IsPlaying());
 }
@@ -150,7 +155,7 @@ TEST_F(Win32MciMusicDeviceTest, NoticeOfADeviceThatIsGoneIsDropped) {
   std::vector<std::function<void()>> posted;
   {
     Win32MciMusicDevice device([&posted](std::function<void()> job) { posted.push_back(job); });
-    device.on_notify = [&late_notices] { ++late_notices; };
+    device.on_track_end = [&late_notices](TrackEnd) { ++late_notices; };
     device_.Close();  // one file is open once per process
     device.Open(path_);
     device.Play();

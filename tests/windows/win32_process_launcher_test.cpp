@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/command_line.h"
 #include "windows/child_roles.h"
 
 namespace vonkel::platform {
@@ -40,9 +39,11 @@ TEST(Win32ProcessLauncherTest, ParametersReachTheChildUnchanged) {
   const std::string echo_file = TempFile("vonkel-echo");
   // The activity command line, with characters that quoting rules would otherwise touch.
   const std::string activity = "\"*C:\\Pkg\\#\" \"*an\"na#\" \"*#\" \"*#\" \"*TRUE#\"";
-  const std::string parameters = "--child-echo \"" + echo_file + "\" " + activity;
+  const std::string parameters = "\"--child-echo\" \"" + echo_file + "\" " + activity;
   Win32ProcessLauncher launcher;
-  const StartResult result = launcher.StartCommandLine(TestProgramPath(), parameters, {}, "");
+  const StartResult result = launcher.Start(
+      TestProgramPath(),
+      {"--child-echo", echo_file, "*C:\\Pkg\\#", "*an\"na#", "*#", "*#", "*TRUE#"}, "");
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(PollUntilEnded(launcher, result.handle), ProcessState::kEnded);
   EXPECT_EQ(launcher.ExitCode(result.handle), kChildEchoed);
@@ -96,25 +97,6 @@ TEST(Win32ProcessLauncherTest, UnknownHandleIsUnknown) {
   EXPECT_EQ(launcher.Poll(kNoProcess), ProcessState::kUnknown);
   EXPECT_EQ(launcher.Poll(4711), ProcessState::kUnknown);
 }
-
-class QuoteArgumentTest : public ::testing::TestWithParam<std::vector<std::string>> {};
-
-// What Start joins, the C runtime (as SplitCommandLine follows it) splits back exactly.
-TEST_P(QuoteArgumentTest, JoinedArgumentsSplitBackIntoThemselves) {
-  std::string joined;
-  for (const std::string& argument : GetParam()) {
-    if (!joined.empty()) joined += ' ';
-    joined += QuoteArgument(argument);
-  }
-  EXPECT_EQ(app::SplitCommandLine(joined), GetParam()) << joined;
-}
-
-INSTANTIATE_TEST_SUITE_P(Arguments, QuoteArgumentTest,
-                         ::testing::Values(std::vector<std::string>{"plain", "two words", ""},
-                                           std::vector<std::string>{"C:\\Pkg\\", "end\\"},
-                                           std::vector<std::string>{"say \"hi\"", "\\\"", "a\\\\b"},
-                                           std::vector<std::string>{"*C:\\Pkg\\#", "*anna#", "*#",
-                                                                    "\ttab"}));
 
 }  // namespace
 }  // namespace vonkel::platform

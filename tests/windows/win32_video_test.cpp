@@ -190,7 +190,7 @@ struct KeyCase {
   UINT message;
   WPARAM virtual_key;
   BYTE held;  // a modifier key held down, or 0
-  int key;
+  Key key;
   unsigned modifiers;
 };
 
@@ -212,38 +212,73 @@ TEST_P(Win32VideoKeyTest, KeyMessageBecomesTheKeyEvent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Win32VideoKeyTest,
-                         ::testing::Values(KeyCase{WM_KEYDOWN, VK_RETURN, 0, kKeyEnter, 0},
-                                           KeyCase{WM_KEYDOWN, VK_BACK, VK_CONTROL, kKeyBackspace,
+                         ::testing::Values(KeyCase{WM_KEYDOWN, VK_RETURN, 0, Key::kEnter, 0},
+                                           KeyCase{WM_KEYDOWN, VK_BACK, VK_CONTROL, Key::kBackspace,
                                                    kModCtrl},
-                                           KeyCase{WM_KEYDOWN, VK_DELETE, 0, kKeyDelete, 0},
-                                           KeyCase{WM_KEYDOWN, VK_ESCAPE, 0, kKeyEscape, 0},
-                                           KeyCase{WM_KEYDOWN, 'Q', VK_SHIFT, 'Q', kModShift},
-                                           KeyCase{WM_KEYDOWN, '7', 0, '7', 0},
-                                           KeyCase{WM_SYSKEYDOWN, 'Y', VK_MENU, 'Y', kModAlt}));
+                                           KeyCase{WM_KEYDOWN, VK_DELETE, 0, Key::kDelete, 0},
+                                           KeyCase{WM_KEYDOWN, VK_ESCAPE, 0, Key::kEscape, 0},
+                                           KeyCase{WM_KEYDOWN, VK_TAB, 0, Key::kTab, 0},
+                                           KeyCase{WM_KEYDOWN, VK_SPACE, 0, Key::kSpace, 0},
+                                           KeyCase{WM_KEYDOWN, VK_LEFT, 0, Key::kLeft, 0},
+                                           KeyCase{WM_KEYDOWN, VK_RIGHT, 0, Key::kRight, 0},
+                                           KeyCase{WM_KEYDOWN, 'A', 0, Key::kA, 0},
+                                           KeyCase{WM_KEYDOWN, 'Q', VK_SHIFT, Key::kQ, kModShift},
+                                           KeyCase{WM_KEYDOWN, 'Z', 0, Key::kZ, 0},
+                                           KeyCase{WM_KEYDOWN, '0', 0, Key::kDigit0, 0},
+                                           KeyCase{WM_KEYDOWN, '7', 0, Key::kDigit7, 0},
+                                           KeyCase{WM_SYSKEYDOWN, 'Y', VK_MENU, Key::kY, kModAlt}));
 
 struct CharacterCase {
-  unsigned char code;  // code page 1252
-  const char* utf8;
+  const char* label;
+  std::u16string units;  // one WM_CHAR each
+  std::u32string typed;  // the characters of the text events, in order
 };
 
 class Win32VideoTextTest : public Win32VideoTest,
                            public ::testing::WithParamInterface<CharacterCase> {};
 
-TEST_P(Win32VideoTextTest, AnsiCharacterBecomesUtf8Text) {
-  // A control character gives no text: the next event is the character of the case.
-  PostMessageA(hwnd(), WM_CHAR, 8, 0);
-  PostMessageA(hwnd(), WM_CHAR, 0x7F, 0);
-  const Event event = Post(WM_CHAR, GetParam().code, 0);
-  EXPECT_EQ(event.type, EventType::kTextInput);
-  EXPECT_EQ(event.text, GetParam().utf8);
+TEST_P(Win32VideoTextTest, WideCharactersBecomeCodePoints) {
+  for (const char16_t unit : GetParam().units) PostMessageW(hwnd(), WM_CHAR, unit, 0);
+  // A character the program does not take gives no text: the marker ends the case.
+  PostMessageW(hwnd(), WM_CHAR, u'.', 0);
+  std::u32string typed;
+  Event event;
+  while (NextEvent(event)) {
+    ASSERT_EQ(event.type, EventType::kTextInput);
+    ASSERT_EQ(event.text.size(), 1u);
+    if (event.text == U".") break;
+    typed += event.text;
+  }
+  EXPECT_EQ(typed, GetParam().typed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, Win32VideoTextTest,
-                         ::testing::Values(CharacterCase{'a', "a"}, CharacterCase{' ', " "},
-                                           CharacterCase{0xE9, "\xC3\xA9"},      // e acute
-                                           CharacterCase{0xEB, "\xC3\xAB"},      // e diaeresis
-                                           CharacterCase{0x80, "\xE2\x82\xAC"},  // euro sign
-                                           CharacterCase{0x8A, "\xC5\xA0"}));    // S caron
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Win32VideoTextTest,
+    ::testing::Values(
+        CharacterCase{"letter", u"a", U"a"}, CharacterCase{"space", u" ", U" "},
+        CharacterCase{"e acute and diaeresis", u"\u00E9\u00EB", U"\u00E9\u00EB"},
+        CharacterCase{"euro sign and S caron", u"\u20AC\u0160", U"\u20AC\u0160"},
+        CharacterCase{"beyond the code page, for the window layer", u"\u0416", U"\u0416"},
+        CharacterCase{"emoji as a surrogate pair", u"\U0001F600", U"\U0001F600"},
+        CharacterCase{"the last code point", u"\U0010FFFF", U"\U0010FFFF"},
+        CharacterCase{"control characters come as keys", u"\b\r\x1B\t\x7F", U""},
+        CharacterCase{"nul", std::u16string(1, u'\0'), U""},
+        CharacterCase{"lone low surrogate", {u'x', char16_t{0xDE00}, u'y'}, U"xy"},
+        CharacterCase{"high surrogate without its pair", {char16_t{0xD83D}, u'z'}, U"z"},
+        CharacterCase{"two high surrogates, then a low one",
+                      {char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}},
+                      U"\U0001F600"}),
+    [](const ::testing::TestParamInfo<CharacterCase>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.label)) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+          name += c;
+        } else if (!name.empty() && name.back() != '_') {
+          name += '_';
+        }
+      }
+      return name;
+    });
 
 TEST_F(Win32VideoTest, CloseRequestLeavesTheWindowToTheProgram) {
   const Event event = Post(WM_CLOSE, 0, 0);

@@ -83,7 +83,7 @@ int Run(platform::X11DesktopGuardian* guardian) {
     DefineHandCursor(video);
     platform::DeferredSdlAudio sound(
         [&app](std::function<void()> work) { app.Post(std::move(work)); },
-        settings.music_cache_limit);
+        settings.music_cache_limit, platform::CueDeviceForSdlDriver());
     // The sound device starts once the first picture is on the screen; the pictures decoded
     // ahead are then held by the controls that show them.
     app.Post([&sound, &first_screen] {

@@ -95,6 +95,18 @@ std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
   return pointers;
 }
 
+// The folder a child starts in, with its closing slash; empty when it cannot be told.
+std::string ChildFolder(const std::string& working_folder) {
+  std::string folder = working_folder;
+  if (folder.empty()) {
+    std::error_code error;
+    folder = std::filesystem::current_path(error).string();
+    if (error) return {};
+  }
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
 void WaitForEach(const std::vector<pid_t>& pids) {
   for (pid_t pid : pids) {
     while (waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
@@ -116,26 +128,17 @@ PosixProcessLauncher::~PosixProcessLauncher() {
   }
 }
 
-StartResult PosixProcessLauncher::Start(const std::string& path,
+StartResult PosixProcessLauncher::Start(const std::string& program,
                                         const std::vector<std::string>& arguments,
                                         const std::string& working_folder) {
-  // The program's own path goes first, as every program expects.
-  std::vector<std::string> argv{path};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return Spawn(path, argv, working_folder, environ);
-}
-
-StartResult PosixProcessLauncher::StartCommandLine(const std::string& path,
-                                                   const std::string& parameters,
-                                                   const std::vector<std::string>& arguments,
-                                                   const std::string& working_folder) {
-  if (IsWindowsExecutable(path)) return StartThroughWine(path, parameters, working_folder);
-  return Start(path, arguments, working_folder);
-}
-
-std::string PosixProcessLauncher::FolderNameFor(const std::string& path,
-                                                const std::string& folder) {
-  return IsWindowsExecutable(path) ? WindowsNameOf(folder) : folder;
+  if (IsWindowsExecutable(program)) return StartThroughWine(program, arguments, working_folder);
+  // The program's own path goes first, as every program expects; the rest is what a Windows
+  // program would read, so that a stand-in for one reads the same.
+  std::vector<std::string> argv{program};
+  for (std::string& argument : SplitWindowsCommandLine(WindowsCommandLine(arguments))) {
+    argv.push_back(std::move(argument));
+  }
+  return Spawn(program, argv, working_folder, environ);
 }
 
 StartResult PosixProcessLauncher::Spawn(const std::string& file,
@@ -155,13 +158,13 @@ StartResult PosixProcessLauncher::Spawn(const std::string& file,
   return {true, pid, {}};
 }
 
-StartResult PosixProcessLauncher::StartThroughWine(const std::string& path,
-                                                   const std::string& parameters,
+StartResult PosixProcessLauncher::StartThroughWine(const std::string& program,
+                                                   const std::vector<std::string>& arguments,
                                                    const std::string& working_folder) {
   const std::string wine = FindWine(usual_wine_places_);
   if (wine.empty()) {
     std::fprintf(stderr, "vonkel: %s is a Windows program; Wine is needed to start it\n",
-                 path.c_str());
+                 program.c_str());
     return {false, kNoProcess, "Wine is not installed"};
   }
   const std::string script = ExactStartScript();
@@ -175,12 +178,15 @@ StartResult PosixProcessLauncher::StartThroughWine(const std::string& path,
   const std::vector<std::string> environment = EnvironmentWith(extra);
   const std::vector<char*> environment_pointers = PointersTo(environment);
 
+  const std::string folder = ChildFolder(working_folder);
+  const std::string command_line =
+      WindowsCommandLine(WithFolderRenamed(arguments, folder, WindowsNameOf(folder)));
   const std::vector<std::string> argv{wine,
                                       "C:\\windows\\system32\\cscript.exe",
                                       "//nologo",
                                       WindowsNameOf(script),
-                                      WindowsNameOf(path),
-                                      parameters};
+                                      WindowsNameOf(program),
+                                      command_line};
   StartResult result = Spawn(wine, argv, working_folder, environment_pointers.data());
   if (result.ok) wine_marks_[static_cast<pid_t>(result.handle)] = mark;
   return result;

@@ -12,8 +12,10 @@
 // closed even when a descriptor lacks O_CLOEXEC), no signal is blocked and every signal has
 // its default action, whatever this program did with them (e.g. the signal watcher's mask).
 //
-// A Windows program (a file that begins with "MZ") is started through Wine, in the same
-// folder and with the same argument text, by a script of Wine's script host that waits for it.
+// A native program is given the arguments the Windows C runtime reads from their command line
+// (see ProcessLauncher::Start). A Windows program (a file that begins with "MZ") is started
+// through Wine, in the same folder, with that command line and its working folder in Wine's name
+// for it, by a script of Wine's script host that hands it the command line exactly and waits.
 // Its start counts as running until that script has ended and no other process of the start
 // (one whose environment carries the start's mark) runs, so programs it started itself keep
 // the menu away too. Without Wine the start fails, with one line on standard error.
@@ -40,18 +42,15 @@ class PosixProcessLauncher : public ProcessLauncher {
   PosixProcessLauncher(const PosixProcessLauncher&) = delete;
   PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
 
-  StartResult Start(const std::string& path, const std::vector<std::string>& arguments,
+  StartResult Start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& working_folder) override;
-  StartResult StartCommandLine(const std::string& path, const std::string& parameters,
-                               const std::vector<std::string>& arguments,
-                               const std::string& working_folder) override;
-  std::string FolderNameFor(const std::string& path, const std::string& folder) override;
   ProcessState Poll(ProcessHandle handle) override;
 
  private:
   StartResult Spawn(const std::string& file, const std::vector<std::string>& argv,
                     const std::string& working_folder, char* const* environment);
-  StartResult StartThroughWine(const std::string& path, const std::string& parameters,
+  StartResult StartThroughWine(const std::string& program,
+                               const std::vector<std::string>& arguments,
                                const std::string& working_folder);
   // The script that starts a Windows program, written once into a private folder; empty when
   // it cannot be written.

@@ -6,8 +6,16 @@
 
 namespace vonkel::platform {
 
-DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui, std::uint64_t cache_byte_limit)
+CueDevice CueDeviceForSdlDriver() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver != nullptr && std::string_view(driver) == "disk" ? CueDevice::kMusics
+                                                                 : CueDevice::kOwn;
+}
+
+DeferredSdlAudio::DeferredSdlAudio(PostToUi post_to_ui, std::uint64_t cache_byte_limit,
+                                   CueDevice cues)
     : post_to_ui_(std::move(post_to_ui)),
+      cues_(cues),
       rendered_tracks_(cache_byte_limit == 0 ? std::string() : RenderedTrackCache::DefaultFolder(),
                        kDefaultSoundFont, cache_byte_limit) {}
 
@@ -21,15 +29,13 @@ DeferredSdlAudio::~DeferredSdlAudio() {
 void DeferredSdlAudio::Open() {
   if (music_audio_) return;
   constexpr auto kQuietBeforeClose = std::chrono::seconds(3);
-  // SDL's disk driver, which records what is heard, writes every device into its one file:
-  // there the cues and the music share one device, as they sound together.
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  const bool recording = driver != nullptr && std::string_view(driver) == "disk";
+  // Cues on the music's device sound together with it in one output.
+  const bool shared = cues_ == CueDevice::kMusics;
   // The music's first: hardware that serves one device only then plays the music, and the
   // cues with it.
   music_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose,
-                                            recording ? kCueBlockFrames : kMusicBlockFrames);
-  if (recording) {
+                                            shared ? kCueBlockFrames : kMusicBlockFrames);
+  if (shared) {
     real_wave_ = std::make_unique<SdlWaveOutput>(*music_audio_);
   } else {
     cue_audio_ = std::make_unique<SdlAudio>(post_to_ui_, kQuietBeforeClose, kCueBlockFrames);
@@ -39,8 +45,8 @@ void DeferredSdlAudio::Open() {
                                                  &rendered_tracks_);
   real_music_->SetVolume(music_volume_);
   // The real device's notices reach whoever listens to the stand-in.
-  real_music_->on_notify = [this] {
-    if (music_.on_notify) music_.on_notify();
+  real_music_->on_track_end = [this](TrackEnd end) {
+    if (music_.on_track_end) music_.on_track_end(end);
   };
 }
 
@@ -90,14 +96,6 @@ bool DeferredSdlAudio::Music::IsPlaying() const {
 void DeferredSdlAudio::Music::SetVolume(int percent) {
   owner_.music_volume_ = percent;
   if (owner_.opened()) owner_.real_music().SetVolume(percent);
-}
-
-std::int64_t DeferredSdlAudio::Music::Position() const {
-  return owner_.real_music().Position();
-}
-
-std::int64_t DeferredSdlAudio::Music::Length() const {
-  return owner_.real_music().Length();
 }
 
 }  // namespace vonkel::platform

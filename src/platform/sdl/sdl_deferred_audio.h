@@ -2,9 +2,9 @@
 // The SDL audio devices of the cues and of the music, opened when a sound or the music is first
 // asked for rather than at start-up: their start comes after the first picture is shown. The
 // music has a device of its own with long blocks, so that music costs few wake-ups, while cues
-// keep short ones; where the sound hardware serves one device only, or SDL's disk driver records
-// the sound into a file, the cues play on the music's. The music's tracks are rendered ahead into
-// the user's cache folder.
+// keep short ones; where the sound hardware serves one device only, or the caller says that
+// every device would write the same output, the cues play on the music's. The music's tracks are
+// rendered ahead into the user's cache folder.
 
 #include <memory>
 #include <string>
@@ -16,12 +16,20 @@
 
 namespace vonkel::platform {
 
+// Where the cues play: on a device of their own, or on the music's.
+enum class CueDevice { kOwn, kMusics };
+
+// kMusics when SDL is set to record what is heard into one file (SDL_AUDIODRIVER=disk, its
+// disk driver): every device opened would write that file, over each other.
+CueDevice CueDeviceForSdlDriver();
+
 class DeferredSdlAudio {
  public:
   // The rendered tracks are kept in the user's cache folder below `cache_byte_limit`; with 0
   // nothing is rendered and every track is synthesised as it plays.
   explicit DeferredSdlAudio(PostToUi post_to_ui,
-                            std::uint64_t cache_byte_limit = RenderedTrackCache::kDefaultByteLimit);
+                            std::uint64_t cache_byte_limit = RenderedTrackCache::kDefaultByteLimit,
+                            CueDevice cues = CueDevice::kOwn);
   ~DeferredSdlAudio();
   DeferredSdlAudio(const DeferredSdlAudio&) = delete;
   DeferredSdlAudio& operator=(const DeferredSdlAudio&) = delete;
@@ -53,8 +61,6 @@ class DeferredSdlAudio {
     void Rewind() override;
     bool IsPlaying() const override;
     void SetVolume(int percent) override;
-    std::int64_t Position() const override;
-    std::int64_t Length() const override;
 
    private:
     DeferredSdlAudio& owner_;
@@ -64,6 +70,7 @@ class DeferredSdlAudio {
   SdlMusicDevice& real_music();
 
   PostToUi post_to_ui_;
+  const CueDevice cues_;
   // Handed to the real music device when it is made.
   int music_volume_ = 100;
   // Outlives the music that plays from it and renders into it.

@@ -83,7 +83,6 @@ void SdlMusicDevice::Play() {
   if (!open_ || IsPlaying()) return;
   if (!audio_.Wake()) throw std::runtime_error("Cannot play music: " + audio_.open_error());
   const std::uint64_t playback = next_playback_++;
-  played_out_ = false;
   last_playback_ = playback;
   {
     SdlAudio::Lock lock(audio_);
@@ -108,7 +107,7 @@ void SdlMusicDevice::StartFromTop(std::uint64_t playback) {
   } else {
     player_ = synthesiser_->StartTrack(music_data_);
     if (player_ == nullptr) {
-      PostNotice(playback, false);
+      PostNotice(playback, TrackEnd::kFailed);
       return;
     }
   }
@@ -142,7 +141,7 @@ void SdlMusicDevice::Stop() {
     sounding_ = false;
   }
   paused_ = true;
-  PostNotice(playback, false);
+  PostNotice(playback, TrackEnd::kStopped);
 }
 
 void SdlMusicDevice::Close() {
@@ -159,9 +158,8 @@ void SdlMusicDevice::Close() {
   rendered_.reset();
   track_frames_ = -1;
   paused_ = false;
-  played_out_ = false;
   last_playback_ = 0;
-  if (playback != 0) PostNotice(playback, false);
+  if (playback != 0) PostNotice(playback, TrackEnd::kStopped);
 }
 
 void SdlMusicDevice::Rewind() {
@@ -175,7 +173,6 @@ void SdlMusicDevice::Rewind() {
     } else {
       if (paused_) Halt();
       paused_ = false;
-      played_out_ = false;
       last_playback_ = 0;
     }
   }
@@ -215,7 +212,7 @@ bool SdlMusicDevice::Render(std::int16_t* block, int frames) {
     }
     if (ended) {
       const std::uint64_t playback = active_playback_.exchange(0);
-      if (playback != 0) PostNotice(playback, true);
+      if (playback != 0) PostNotice(playback, TrackEnd::kPlayedOut);
     }
   } else if (rung_out) {
     // Played out and rung out: nothing more will sound until the next track.
@@ -282,11 +279,13 @@ void SdlMusicDevice::TakeRendering(std::uint64_t opening) {
   // A reader that came too late is let go here, with the device unlocked.
 }
 
-void SdlMusicDevice::PostNotice(std::uint64_t playback, bool played_out) {
-  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_), playback, played_out] {
+void SdlMusicDevice::PostNotice(std::uint64_t playback, TrackEnd end) {
+  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_), playback, end] {
     if (alive.expired()) return;
-    if (played_out && playback == last_playback_) played_out_ = true;
-    if (on_notify) on_notify();
+    // A track that played out but has since been closed, replaced or started again did not.
+    const bool current = playback == last_playback_;
+    if (on_track_end)
+      on_track_end(end == TrackEnd::kPlayedOut && !current ? TrackEnd::kStopped : end);
   });
 }
 

@@ -40,9 +40,8 @@ MidiTrack ReadMidiTrack(const std::string& path);
 // track goes on from the file, a second after the point it has reached. Only one music device may
 // play on an SdlAudio at a time: a second throws std::logic_error.
 //
-// Position and Length count whole tracks: the length is always 1 and the position becomes 1
-// only when the open track has played to its end (after its notice has been delivered), so a
-// stop, a close or nothing open never look like a track that played out.
+// A notice tells of a track that played out only when that track is still the open one, played
+// from the top no further, when the notice is delivered.
 //
 // A track's end is told when the device has played the track's own length (from its ticks and
 // tempo): the synthesiser itself reports the end only seconds later, after its notes have faded
@@ -66,8 +65,6 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
   void Rewind() override;
   bool IsPlaying() const override { return active_playback_.load() != 0; }
   void SetVolume(int percent) override;
-  std::int64_t Position() const override { return played_out_ ? 1 : 0; }
-  std::int64_t Length() const override { return 1; }
 
  private:
   bool Render(std::int16_t* block, int frames) override;
@@ -76,7 +73,7 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
   // With the audio device locked: silence at once, and no track loaded in the sequencer. A
   // rendered track's reader is kept aside, to be let go once the device is unlocked.
   void Halt();
-  void PostNotice(std::uint64_t playback, bool played_out);
+  void PostNotice(std::uint64_t playback, TrackEnd end);
   // The open track's rendering is ready: the synthesiser hands over to it, if it still plays.
   void TakeRendering(std::uint64_t opening);
   // On the audio thread: where a handover is due, the live sound ends and the rendering
@@ -103,7 +100,6 @@ class SdlMusicDevice final : public MusicDevice, private MusicRenderer {
   // end tells it then).
   std::int64_t track_frames_ = -1;
   bool paused_ = false;  // stopped part-way: Play goes on from there
-  bool played_out_ = false;
 
   // Used by the audio thread, changed only with the device locked.
   _fluid_player_t* player_ = nullptr;            // the sequencer of the track that sounds

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_session_bus.h"
 #include "platform/sdl/sdl_window_connection.h"
+#include "platform/utf8_text.h"
 #include "platform/x11/x11_compose_cache.h"
 
 namespace vonkel::platform {
@@ -168,44 +170,6 @@ PixelRect SdlVideo::ScreenBounds() const {
   return {r.x, r.y, r.w, r.h};
 }
 
-namespace {
-int KeyOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_BACKSPACE:
-      return kKeyBackspace;
-    case SDLK_TAB:
-      return kKeyTab;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return kKeyEnter;
-    case SDLK_ESCAPE:
-      return kKeyEscape;
-    case SDLK_SPACE:
-      return kKeySpace;
-    case SDLK_DELETE:
-      return kKeyDelete;
-    case SDLK_LEFT:
-      return kKeyLeft;
-    case SDLK_RIGHT:
-      return kKeyRight;
-    case SDLK_F4:
-      return kKeyF4;
-    default:
-      if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-      if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-      return 0;
-  }
-}
-
-unsigned ModifiersOf(Uint16 mod) {
-  unsigned m = 0;
-  if (mod & KMOD_SHIFT) m |= kModShift;
-  if (mod & KMOD_CTRL) m |= kModCtrl;
-  if (mod & KMOD_ALT) m |= kModAlt;
-  return m;
-}
-}  // namespace
-
 bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
   out = {};
   switch (in.type) {
@@ -229,13 +193,13 @@ bool SdlVideo::Translate(const SDL_Event& in, Event& out) const {
     case SDL_KEYDOWN:
       out.type = EventType::kKeyDown;
       out.window = in.key.windowID;
-      out.key = KeyOf(in.key.keysym.sym);
-      out.modifiers = ModifiersOf(in.key.keysym.mod);
-      return out.key != 0;
+      out.key = KeyOfSdlKeycode(in.key.keysym.sym);
+      out.modifiers = ModifiersOfSdlState(in.key.keysym.mod);
+      return out.key != Key::kNone;
     case SDL_TEXTINPUT:
       out.type = EventType::kTextInput;
       out.window = in.text.windowID;
-      out.text = in.text.text;
+      out.text = CodePointsOfUtf8(in.text.text);
       return true;
     case SDL_WINDOWEVENT:
       out.window = in.window.windowID;

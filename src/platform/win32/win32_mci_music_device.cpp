@@ -70,9 +70,9 @@ void Win32MciMusicDevice::OnDeviceNotice(unsigned long long flags, unsigned devi
   // end has been told already. Success is a playback that ran out; failure ends it too.
   if (device != device_ || active_playback_ == 0) return;
   if (flags == MCI_NOTIFY_SUCCESSFUL) {
-    EndPlayback(true);
+    EndPlayback(TrackEnd::kPlayedOut);
   } else if (flags == MCI_NOTIFY_FAILURE) {
-    EndPlayback(false);
+    EndPlayback(TrackEnd::kFailed);
   }
 }
 
@@ -85,13 +85,17 @@ void Win32MciMusicDevice::DrainDeviceNotices() {
   }
 }
 
-void Win32MciMusicDevice::EndPlayback(bool played_out) {
+void Win32MciMusicDevice::EndPlayback(TrackEnd end) {
   if (active_playback_ == 0) return;
   active_playback_ = 0;
-  played_out_ = played_out;
-  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_)] {
+  played_out_ = end == TrackEnd::kPlayedOut;
+  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_), end] {
     if (alive.expired()) return;
-    if (on_notify) on_notify();
+    // Stopped, closed, opened or played again since: that track's end is no longer news.
+    const bool still_played_out = played_out_;
+    if (on_track_end) {
+      on_track_end(end == TrackEnd::kPlayedOut && !still_played_out ? TrackEnd::kStopped : end);
+    }
   });
 }
 
@@ -160,7 +164,7 @@ void Win32MciMusicDevice::Stop() {
   if (device_ == 0 || active_playback_ == 0) return;
   mciSendCommandA(device_, MCI_STOP, MCI_WAIT, 0);
   DrainDeviceNotices();
-  EndPlayback(false);
+  EndPlayback(TrackEnd::kStopped);
 }
 
 void Win32MciMusicDevice::Close() {
@@ -171,7 +175,7 @@ void Win32MciMusicDevice::CloseFile() {
   if (device_ == 0) return;
   mciSendCommandA(device_, MCI_CLOSE, MCI_WAIT, 0);
   DrainDeviceNotices();
-  EndPlayback(false);
+  EndPlayback(TrackEnd::kStopped);
   device_ = 0;
   played_out_ = false;
 }
@@ -189,7 +193,7 @@ void Win32MciMusicDevice::Rewind() {
       StartPlayback(playback);
     } catch (const std::runtime_error&) {
       active_playback_ = playback;
-      EndPlayback(false);
+      EndPlayback(TrackEnd::kStopped);
     }
   }
 }

@@ -1,10 +1,8 @@
 #pragma once
 // MIDI files through the MCI sequencer. The device tells of a playback's end with MM_MCINOTIFY
 // to a message-only window of this object; the notice is handed to the user-interface thread.
-//
-// Position and Length count whole tracks, as the window layer only compares them: the length
-// is always 1 and the position becomes 1 only when the open track has played to its end, so
-// a stop, a close or nothing open never look like a track that played out.
+// A notice tells of a track that played out only when nothing has been done with the device
+// since, by the time the notice is delivered.
 
 #include <cstdint>
 #include <memory>
@@ -31,15 +29,13 @@ class Win32MciMusicDevice final : public MusicDevice {
   void Rewind() override;
   bool IsPlaying() const override { return active_playback_ != 0; }
   void SetVolume(int percent) override;
-  std::int64_t Position() const override { return played_out_ ? 1 : 0; }
-  std::int64_t Length() const override { return 1; }
 
   // The message-only window's procedure calls this for MM_MCINOTIFY.
   void OnDeviceNotice(unsigned long long flags, unsigned device);
 
  private:
   void StartPlayback(std::uint64_t playback);
-  void EndPlayback(bool played_out);
+  void EndPlayback(TrackEnd end);
   void DrainDeviceNotices();
   void CloseFile();
   void ApplyVolume();

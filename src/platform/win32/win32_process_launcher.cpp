@@ -2,55 +2,25 @@
 
 #include "platform/win32/win32_error_text.h"
 #include "platform/win32/windows_headers.h"
+#include "platform/windows_program.h"
 
 namespace vonkel::platform {
-
-std::string QuoteArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes before a quotation mark are doubled, and the mark gets one of its own.
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  // Before the closing quotation mark they are doubled too.
-  quoted.append(backslashes * 2, '\\');
-  quoted += '"';
-  return quoted;
-}
 
 Win32ProcessLauncher::~Win32ProcessLauncher() {
   for (auto& [handle, process] : running_) CloseHandle(process);
 }
 
-StartResult Win32ProcessLauncher::Start(const std::string& path,
+StartResult Win32ProcessLauncher::Start(const std::string& program,
                                         const std::vector<std::string>& arguments,
                                         const std::string& working_folder) {
-  std::string parameters;
-  for (const std::string& argument : arguments) {
-    if (!parameters.empty()) parameters += ' ';
-    parameters += QuoteArgument(argument);
-  }
-  return StartCommandLine(path, parameters, arguments, working_folder);
-}
-
-StartResult Win32ProcessLauncher::StartCommandLine(const std::string& path,
-                                                   const std::string& parameters,
-                                                   const std::vector<std::string>&,
-                                                   const std::string& working_folder) {
+  const std::string parameters = WindowsCommandLine(arguments);
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   // NOCLOSEPROCESS: the handle to watch. FLAG_NO_UI: a failure comes back here, not in a box
   // of the system's. NOASYNC: the start is done when the call returns.
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
   info.lpVerb = "open";
-  info.lpFile = path.c_str();
+  info.lpFile = program.c_str();
   info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
   info.lpDirectory = working_folder.empty() ? nullptr : working_folder.c_str();
   info.nShow = SW_SHOWNORMAL;

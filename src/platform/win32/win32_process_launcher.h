@@ -17,13 +17,9 @@ class Win32ProcessLauncher : public ProcessLauncher {
   Win32ProcessLauncher(const Win32ProcessLauncher&) = delete;
   Win32ProcessLauncher& operator=(const Win32ProcessLauncher&) = delete;
 
-  // The arguments are joined into one argument text that the C runtime splits back into them.
-  StartResult Start(const std::string& path, const std::vector<std::string>& arguments,
+  // The program is given WindowsCommandLine(arguments) as its argument text.
+  StartResult Start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& working_folder) override;
-  // A Windows program receives its command line as one text: `parameters` goes to it unchanged.
-  StartResult StartCommandLine(const std::string& path, const std::string& parameters,
-                               const std::vector<std::string>& arguments,
-                               const std::string& working_folder) override;
   // GetExitCodeProcess; STILL_ACTIVE (259) means running unless the process has in fact ended
   // with that code.
   ProcessState Poll(ProcessHandle handle) override;
@@ -37,9 +33,5 @@ class Win32ProcessLauncher : public ProcessLauncher {
   std::map<ProcessHandle, std::optional<unsigned long>> ended_;
   ProcessHandle next_handle_ = 1;
 };
-
-// One argument as the C runtime reads it back: quoted when it is empty or holds a space, a tab
-// or a quotation mark, with backslashes doubled where they precede a quotation mark.
-std::string QuoteArgument(const std::string& argument);
 
 }  // namespace vonkel::platform

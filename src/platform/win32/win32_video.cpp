@@ -11,7 +11,7 @@
 #include "platform/screen_scaling.h"
 #include "platform/win32/win32_cursor.h"
 #include "platform/win32/win32_error_text.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_typed_characters.h"
 #include "platform/win32/windows_headers.h"
 
 namespace vonkel::platform {
@@ -30,6 +30,7 @@ struct Win32Video::Impl {
     bool minimized = false;
     // As the window layer placed it; on the screen it is enlarged while the screen is scaled.
     PixelRect design_bounds;
+    Utf16CharacterJoiner typed_characters;
   };
 
   explicit Impl(Win32Video& owner) : owner(owner) {}
@@ -70,34 +71,45 @@ namespace {
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lparam);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* window =
-      reinterpret_cast<Win32Video::Impl::Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (message == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-  if (window == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+      reinterpret_cast<Win32Video::Impl::Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   window->hwnd = hwnd;
   return window->impl->Handle(*window, message, wparam, lparam);
 }
 
-// The keys the program looks at; their key codes are the virtual-key numbers.
-int KeyOf(WPARAM virtual_key) {
-  const int key = static_cast<int>(virtual_key);
-  switch (key) {
-    case kKeyBackspace:
-    case kKeyTab:
-    case kKeyEnter:
-    case kKeyEscape:
-    case kKeySpace:
-    case kKeyLeft:
-    case kKeyRight:
-    case kKeyDelete:
-    case kKeyF4:
-      return key;
+// The program's key for a virtual key; Key::kNone for a key the program does not look at.
+Key KeyOf(WPARAM virtual_key) {
+  switch (virtual_key) {
+    case VK_BACK:
+      return Key::kBackspace;
+    case VK_TAB:
+      return Key::kTab;
+    case VK_RETURN:
+      return Key::kEnter;
+    case VK_ESCAPE:
+      return Key::kEscape;
+    case VK_SPACE:
+      return Key::kSpace;
+    case VK_LEFT:
+      return Key::kLeft;
+    case VK_RIGHT:
+      return Key::kRight;
+    case VK_DELETE:
+      return Key::kDelete;
+    case VK_F4:
+      return Key::kF4;
     default:
-      if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
-      return 0;
+      // The virtual keys of letters and digits are their upper-case ASCII characters.
+      if ((virtual_key >= 'A' && virtual_key <= 'Z') ||
+          (virtual_key >= '0' && virtual_key <= '9')) {
+        return KeyOfCharacter(static_cast<char32_t>(virtual_key));
+      }
+      return Key::kNone;
   }
 }
 
@@ -178,10 +190,12 @@ void Win32Video::Impl::Blit(HDC dc, const Window& window, const PixelRect& area)
 
 void Win32Video::Impl::Pump() {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  // The wide calls: a typed character reaches our windows as UTF-16, never through the ANSI
+  // code page.
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     // Hot key presses arrive here as thread messages with no window: held, and dropped.
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
 }
 
@@ -284,7 +298,7 @@ LRESULT Win32Video::Impl::Handle(Window& window, UINT message, WPARAM wparam, LP
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      if (const int key = KeyOf(wparam); key != 0) {
+      if (const Key key = KeyOf(wparam); key != Key::kNone) {
         Event event;
         event.type = EventType::kKeyDown;
         event.window = window.id;
@@ -293,7 +307,7 @@ LRESULT Win32Video::Impl::Handle(Window& window, UINT message, WPARAM wparam, LP
         Queue(std::move(event));
       }
       // Alt+F4 becomes a close request the system's way.
-      if (message == WM_SYSKEYDOWN) return DefWindowProcA(hwnd, message, wparam, lparam);
+      if (message == WM_SYSKEYDOWN) return DefWindowProcW(hwnd, message, wparam, lparam);
       return 0;
     }
     case WM_KEYUP:
@@ -305,19 +319,19 @@ LRESULT Win32Video::Impl::Handle(Window& window, UINT message, WPARAM wparam, LP
       // The key state already counts this key as up.
       event.modifiers = CurrentModifiers();
       Queue(std::move(event));
-      if (message == WM_SYSKEYUP) return DefWindowProcA(hwnd, message, wparam, lparam);
+      if (message == WM_SYSKEYUP) return DefWindowProcW(hwnd, message, wparam, lparam);
       return 0;
     }
     case WM_CHAR: {
-      // Control characters come as key presses; the window is ANSI, so a character is one
-      // byte of code page 1252.
-      const auto code = static_cast<unsigned char>(wparam & 0xFF);
-      if (code < 0x20 || code == 0x7F) return 0;
+      // The window is a Unicode one: the message holds one UTF-16 code unit.
+      const std::optional<char32_t> character =
+          window.typed_characters.Take(static_cast<char16_t>(wparam & 0xFFFF));
+      if (!character) return 0;
       Event event;
       event.type = EventType::kTextInput;
       event.window = window.id;
-      event.text = Cp1252ToUtf8(code);
-      if (!event.text.empty()) Queue(std::move(event));
+      event.text = std::u32string(1, *character);
+      Queue(std::move(event));
       return 0;
     }
     case WM_SYSCHAR:
@@ -325,7 +339,7 @@ LRESULT Win32Video::Impl::Handle(Window& window, UINT message, WPARAM wparam, LP
     case WM_SYSCOMMAND:
       // Alt or F10 alone would enter the (absent) menu and swallow the next key.
       if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
-      return DefWindowProcA(hwnd, message, wparam, lparam);
+      return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_CLOSE: {
       Event event;
       event.type = EventType::kCloseRequest;
@@ -352,7 +366,7 @@ LRESULT Win32Video::Impl::Handle(Window& window, UINT message, WPARAM wparam, LP
         ::SetCursor(CursorFor(window.cursor));
         return TRUE;
       }
-      return DefWindowProcA(hwnd, message, wparam, lparam);
+      return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_QUERYENDSESSION:
       if (owner.on_session_end) owner.on_session_end(false);
       return TRUE;
@@ -360,7 +374,7 @@ LRESULT Win32Video::Impl::Handle(Window& window, UINT message, WPARAM wparam, LP
       if (wparam != 0 && owner.on_session_end) owner.on_session_end(true);
       return 0;
     default:
-      return DefWindowProcA(hwnd, message, wparam, lparam);
+      return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 }
 
@@ -368,15 +382,16 @@ Win32Video::Win32Video() : impl_(std::make_unique<Impl>(*this)) {
   // The pictures are drawn for real pixels: no scaling by the system's text size setting.
   SetProcessDPIAware();
   impl_->instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA window_class{};
+  // Registered wide, so that the windows are Unicode ones.
+  WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.style = CS_DBLCLKS;
   window_class.lpfnWndProc = WindowProcedure;
   window_class.hInstance = impl_->instance;
   window_class.hCursor = nullptr;  // WM_SETCURSOR chooses
   window_class.hbrBackground = nullptr;
-  window_class.lpszClassName = kWin32WindowClassName;
-  if (RegisterClassExA(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  window_class.lpszClassName = kWin32WideWindowClassName;
+  if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     throw std::runtime_error("Cannot register the window class: " + Win32ErrorText(GetLastError()));
   }
   impl_->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);

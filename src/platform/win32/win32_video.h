@@ -11,8 +11,10 @@
 namespace vonkel::platform {
 
 // The window class of every window of the program; a second copy finds the running one's
-// window by this class and its title.
+// window by this class and its title. The class is registered under its wide name, so that its
+// windows are Unicode ones; the two spell one name.
 inline constexpr const char* kWin32WindowClassName = "TvonkelWindow";
+inline constexpr const wchar_t* kWin32WideWindowClassName = L"TvonkelWindow";
 
 class Win32Video : public VideoDriver {
  public:

@@ -2,44 +2,48 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "platform/utf8_text.h"
 #include "platform/video.h"
 
 namespace vonkel::platform {
 
-int KeyCodeOfKeysym(KeySym keysym) {
+Key KeyOfKeysym(KeySym keysym) {
   switch (keysym) {
     case XK_BackSpace:
-      return kKeyBackspace;
+      return Key::kBackspace;
     case XK_Tab:
     case XK_ISO_Left_Tab:
-      return kKeyTab;
+      return Key::kTab;
     case XK_Return:
     case XK_KP_Enter:
-      return kKeyEnter;
+      return Key::kEnter;
     case XK_Escape:
-      return kKeyEscape;
+      return Key::kEscape;
     case XK_space:
-      return kKeySpace;
+      return Key::kSpace;
     case XK_Delete:
     case XK_KP_Delete:
-      return kKeyDelete;
+      return Key::kDelete;
     case XK_Left:
     case XK_KP_Left:
-      return kKeyLeft;
+      return Key::kLeft;
     case XK_Right:
     case XK_KP_Right:
-      return kKeyRight;
+      return Key::kRight;
     case XK_F4:
-      return kKeyF4;
+      return Key::kF4;
     default:
       break;
   }
-  if (keysym >= XK_a && keysym <= XK_z) return static_cast<int>('A' + (keysym - XK_a));
-  if (keysym >= XK_A && keysym <= XK_Z) return static_cast<int>('A' + (keysym - XK_A));
-  if (keysym >= XK_0 && keysym <= XK_9) return static_cast<int>('0' + (keysym - XK_0));
-  return 0;
+  // The keysyms of ASCII letters and digits are their characters.
+  if ((keysym >= XK_a && keysym <= XK_z) || (keysym >= XK_A && keysym <= XK_Z) ||
+      (keysym >= XK_0 && keysym <= XK_9)) {
+    return KeyOfCharacter(static_cast<char32_t>(keysym));
+  }
+  return Key::kNone;
 }
 
 unsigned ModifiersOfState(unsigned state) {
@@ -68,14 +72,26 @@ unsigned ModifierOfKeysym(KeySym keysym) {
   }
 }
 
-std::string TypedText(const std::string& looked_up) {
-  std::string text;
-  for (char c : looked_up) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) continue;
-    text.push_back(c);
+namespace {
+bool IsControl(char32_t character) {
+  return character < 0x20 || character == 0x7F;
+}
+}  // namespace
+
+std::u32string TypedCharactersOfUtf8(std::string_view utf8) {
+  std::u32string characters = CodePointsOfUtf8(utf8);
+  std::erase_if(characters, IsControl);
+  return characters;
+}
+
+std::u32string TypedCharactersOfLatin1(std::string_view latin1) {
+  // Latin-1's bytes are the first 256 code points.
+  std::u32string characters;
+  for (const char byte : latin1) {
+    const char32_t character = static_cast<unsigned char>(byte);
+    if (!IsControl(character)) characters.push_back(character);
   }
-  return text;
+  return characters;
 }
 
 int ClickCounter::Press(int button, Time time, int x, int y) {

@@ -7,12 +7,14 @@
 #undef CursorShape
 
 #include <string>
+#include <string_view>
+
+#include "platform/key.h"
 
 namespace vonkel::platform {
 
-// The program's key code (platform::KeyCode, letters and digits as their ASCII codes) for a
-// keysym; 0 for a key the program does not look at.
-int KeyCodeOfKeysym(KeySym keysym);
+// The program's key for a keysym; Key::kNone for a key the program does not look at.
+Key KeyOfKeysym(KeySym keysym);
 
 // Shift, Ctrl and Alt of an X event's modifier state, as platform::Modifier bits.
 unsigned ModifiersOfState(unsigned state);
@@ -20,9 +22,11 @@ unsigned ModifiersOfState(unsigned state);
 // The platform::Modifier bit a modifier key stands for (Shift, Ctrl or Alt); 0 for other keys.
 unsigned ModifierOfKeysym(KeySym keysym);
 
-// The text a key press typed, as it should reach the window: empty when it typed only control
-// characters (Ctrl combinations, Backspace, Enter, Escape, Tab), which arrive as keys instead.
-std::string TypedText(const std::string& looked_up);
+// The characters a key press typed, as they should reach the window, from the input method's
+// UTF-8 (malformed bytes left out) or, without one, from Latin-1 bytes. Control characters
+// (Ctrl combinations, Backspace, Enter, Escape, Tab, NUL) are left out: they arrive as keys.
+std::u32string TypedCharactersOfUtf8(std::string_view utf8);
+std::u32string TypedCharactersOfLatin1(std::string_view latin1);
 
 // Counts the presses of a double click: a press of the same button soon after the last one,
 // near where it was, is the next click of it.

@@ -644,7 +644,7 @@ void X11Video::TranslateKeyRelease(const XKeyEvent& key) {
   Event event;
   event.window = static_cast<WindowId>(key.window);
   event.type = EventType::kKeyUp;
-  event.key = KeyCodeOfKeysym(keysym);
+  event.key = KeyOfKeysym(keysym);
   // The event's state is the one before the release.
   event.modifiers = ModifiersOfState(key.state) & ~ModifierOfKeysym(keysym);
   queued_.push_back(event);
@@ -666,6 +666,7 @@ void X11Video::TranslateKeyPress(XKeyEvent& key, const OurWindow& ours) {
   const WindowId window = static_cast<WindowId>(key.window);
   std::string looked_up(64, '\0');
   KeySym keysym = NoSymbol;
+  std::u32string typed_characters;
   if (ours.input_context != nullptr) {
     Status status = 0;
     int length = Xutf8LookupString(ours.input_context, &key, looked_up.data(),
@@ -678,35 +679,26 @@ void X11Video::TranslateKeyPress(XKeyEvent& key, const OurWindow& ours) {
     looked_up.resize(status == XLookupChars || status == XLookupBoth
                          ? static_cast<size_t>(std::max(length, 0))
                          : 0);
+    typed_characters = TypedCharactersOfUtf8(looked_up);
   } else {
-    // Without an input method the key gives Latin-1, turned into UTF-8 here.
+    // Without an input method the key gives Latin-1.
     const int length =
         XLookupString(&key, looked_up.data(), static_cast<int>(looked_up.size()), &keysym, nullptr);
-    std::string utf8;
-    for (int i = 0; i < length; ++i) {
-      const auto byte = static_cast<unsigned char>(looked_up[static_cast<size_t>(i)]);
-      if (byte < 0x80) {
-        utf8.push_back(static_cast<char>(byte));
-      } else {
-        utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-        utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-      }
-    }
-    looked_up = utf8;
+    looked_up.resize(static_cast<size_t>(std::max(length, 0)));
+    typed_characters = TypedCharactersOfLatin1(looked_up);
   }
   Event event;
   event.window = window;
   event.type = EventType::kKeyDown;
   // The key itself, whatever Shift or the layout's levels make of it.
-  event.key = KeyCodeOfKeysym(XLookupKeysym(&key, 0));
+  event.key = KeyOfKeysym(XLookupKeysym(&key, 0));
   event.modifiers = ModifiersOfState(key.state);
-  if (event.key != 0) queued_.push_back(event);
-  std::string text = TypedText(looked_up);
-  if (!text.empty()) {
+  if (event.key != Key::kNone) queued_.push_back(event);
+  if (!typed_characters.empty()) {
     Event typed;
     typed.window = window;
     typed.type = EventType::kTextInput;
-    typed.text = std::move(text);
+    typed.text = std::move(typed_characters);
     queued_.push_back(std::move(typed));
   }
 }

@@ -197,8 +197,10 @@ class SdlAudioLiveTest : public ::testing::Test {
   SdlMusicDevice& Music(const std::string& sound_font = QuickSoundFont(),
                         RenderedTrackCache* rendered_tracks = nullptr) {
     music_ = std::make_unique<SdlMusicDevice>(*audio_, ui_.Poster(), sound_font, rendered_tracks);
-    music_->on_notify = [this] {
-      notices_.push_back(music_->Position() == music_->Length() ? "played out" : "ended early");
+    music_->on_track_end = [this](TrackEnd end) {
+      notices_.push_back(end == TrackEnd::kPlayedOut ? "played out"
+                         : end == TrackEnd::kFailed  ? "failed"
+                                                     : "ended early");
     };
     return *music_;
   }

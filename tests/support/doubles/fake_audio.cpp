@@ -46,7 +46,13 @@ void FakeMusicDevice::FinishTrack() {
   if (!playing_) return;
   playing_ = false;
   position_ = kTrackLength;
-  PostNotice();
+  PostNotice(TrackEnd::kPlayedOut);
+}
+
+void FakeMusicDevice::FailTrack() {
+  if (!playing_) return;
+  playing_ = false;
+  PostNotice(TrackEnd::kFailed);
 }
 
 void FakeMusicDevice::Open(const std::string& path) {
@@ -79,7 +85,7 @@ void FakeMusicDevice::Stop() {
   calls_.push_back("Stop");
   if (!playing_) return;
   playing_ = false;
-  PostNotice();
+  PostNotice(TrackEnd::kStopped);
 }
 
 void FakeMusicDevice::Close() {
@@ -90,7 +96,7 @@ void FakeMusicDevice::Close() {
 void FakeMusicDevice::CloseFile() {
   if (playing_) {
     playing_ = false;
-    PostNotice();
+    PostNotice(TrackEnd::kStopped);
   }
   open_file_.clear();
   position_ = 0;
@@ -101,11 +107,13 @@ void FakeMusicDevice::Rewind() {
   if (!open_file_.empty()) position_ = 0;
 }
 
-void FakeMusicDevice::PostNotice() {
+void FakeMusicDevice::PostNotice(TrackEnd end) {
   ++notices_posted_;
-  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired() || !on_notify) return;
-    on_notify();
+  post_to_ui_([this, alive = std::weak_ptr<bool>(alive_), end] {
+    if (alive.expired() || !on_track_end) return;
+    // As the real devices: a track closed, replaced or rewound since did not play out.
+    const bool still_played_out = position_ == kTrackLength;
+    on_track_end(end == TrackEnd::kPlayedOut && !still_played_out ? TrackEnd::kStopped : end);
   });
 }
 

@@ -77,8 +77,10 @@ class FakeMusicDevice : public MusicDevice {
   // From now on Open reads the file and refuses one that is missing or not a complete MIDI
   // file, as a real device does.
   void CheckFilesOnOpen() { checks_files_ = true; }
-  // The playing track reaches its end: the position becomes the length and a notice is posted.
+  // The playing track reaches its end and a notice that it played out is posted.
   void FinishTrack();
+  // The playing track stops because the device cannot go on: a notice of the failure is posted.
+  void FailTrack();
 
   void Open(const std::string& path) override;
   void Play() override;
@@ -87,8 +89,6 @@ class FakeMusicDevice : public MusicDevice {
   void Rewind() override;
   bool IsPlaying() const override { return playing_; }
   void SetVolume(int percent) override { volume_ = percent; }
-  std::int64_t Position() const override { return position_; }
-  std::int64_t Length() const override { return kTrackLength; }
 
   // The calls made, in order: "Open <path>", "Play", "Stop", "Close", "Rewind".
   const std::vector<std::string>& calls() const { return calls_; }
@@ -101,7 +101,7 @@ class FakeMusicDevice : public MusicDevice {
 
  private:
   void CloseFile();
-  void PostNotice();
+  void PostNotice(TrackEnd end);
 
   PostToUi post_to_ui_;
   struct Failure {
@@ -115,7 +115,7 @@ class FakeMusicDevice : public MusicDevice {
   std::string open_file_;
   bool playing_ = false;
   int volume_ = 100;
-  std::int64_t position_ = 0;
+  std::int64_t position_ = 0;  // kTrackLength once the track has played out
   int notices_posted_ = 0;
   // Posted notices still waiting must not reach a device that is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,6 +1,9 @@
 #include "support/doubles/headless_video.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/utf8_text.h"
 
 namespace vonkel::platform {
 
@@ -46,7 +49,7 @@ HeadlessVideo& HeadlessVideo::DoubleClick(int x, int y) {
   return MoveTo(x, y).Press(x, y).Release(x, y).Press(x, y, 2).Release(x, y);
 }
 
-HeadlessVideo& HeadlessVideo::Key(int key, unsigned modifiers) {
+HeadlessVideo& HeadlessVideo::Key(platform::Key key, unsigned modifiers) {
   Step step;
   step.kind = Step::Kind::kEvent;
   step.event.type = EventType::kKeyDown;
@@ -56,7 +59,7 @@ HeadlessVideo& HeadlessVideo::Key(int key, unsigned modifiers) {
   return *this;
 }
 
-HeadlessVideo& HeadlessVideo::KeyUp(int key, unsigned modifiers) {
+HeadlessVideo& HeadlessVideo::KeyUp(platform::Key key, unsigned modifiers) {
   Step step;
   step.kind = Step::Kind::kEvent;
   step.event.type = EventType::kKeyUp;
@@ -66,13 +69,17 @@ HeadlessVideo& HeadlessVideo::KeyUp(int key, unsigned modifiers) {
   return *this;
 }
 
-HeadlessVideo& HeadlessVideo::Type(const std::string& utf8) {
+HeadlessVideo& HeadlessVideo::Type(std::u32string characters) {
   Step step;
   step.kind = Step::Kind::kEvent;
   step.event.type = EventType::kTextInput;
-  step.event.text = utf8;
+  step.event.text = std::move(characters);
   script_.push_back(step);
   return *this;
+}
+
+HeadlessVideo& HeadlessVideo::Type(std::string_view utf8) {
+  return Type(CodePointsOfUtf8(utf8));
 }
 
 HeadlessVideo& HeadlessVideo::Wait(int ms) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -40,10 +41,13 @@ class HeadlessVideo : public VideoDriver {
   HeadlessVideo& Release(int x, int y);
   HeadlessVideo& Click(int x, int y);
   HeadlessVideo& DoubleClick(int x, int y);
-  HeadlessVideo& Key(int key, unsigned modifiers = 0);
+  HeadlessVideo& Key(platform::Key key, unsigned modifiers = 0);
   // A key let go; `modifiers` are those still held afterwards.
-  HeadlessVideo& KeyUp(int key, unsigned modifiers = 0);
-  HeadlessVideo& Type(const std::string& utf8);
+  HeadlessVideo& KeyUp(platform::Key key, unsigned modifiers = 0);
+  // Characters typed, as a window system hands them over: as code points, or as UTF-8 (its
+  // malformed bytes left out, as a backend leaves them out).
+  HeadlessVideo& Type(std::u32string characters);
+  HeadlessVideo& Type(std::string_view utf8);
   HeadlessVideo& Wait(int ms);
   HeadlessVideo& CloseWindowTitled(const std::string& title);
   HeadlessVideo& CloseTopWindow();
