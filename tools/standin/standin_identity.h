@@ -18,8 +18,8 @@ struct Identity {
 Identity IdentifyProgram(std::string_view program_path);
 
 struct Request {
-  std::string appfolder;
-  std::string learnername;
+  std::string package_folder;
+  std::string learner_name;
   char language = '\0';
 };
 

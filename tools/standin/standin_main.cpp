@@ -58,14 +58,14 @@ int ShowMilliseconds() {
 // record to count in.
 std::string RecordResult(const Identity& identity, const Request& request) {
   if (identity.tile == 0) return "Nothing recorded";
-  if (request.learnername.empty()) return "Nothing recorded: no learner";
+  if (request.learner_name.empty()) return "Nothing recorded: no learner";
 #ifdef _WIN32
   platform::InstallSystemInfo(std::make_shared<platform::Win32SystemInfo>());
 #else
   platform::InstallSystemInfo(std::make_shared<platform::PosixSystemInfo>());
 #endif
   const std::string tile = "tile " + std::to_string(identity.tile);
-  if (learner::RecordStudentResult(identity.tile, 1, request.learnername, "", "") ==
+  if (learner::RecordStudentResult(identity.tile, 1, request.learner_name, "", "") ==
       learner::kNoStudentNumber) {
     std::fprintf(stderr, "vonkel-standin: could not record a result in %s\n",
                  learner::RegisterPath().c_str());
@@ -82,8 +82,8 @@ int Run(const std::vector<std::string>& arguments) {
 
   const int milliseconds = ShowMilliseconds();
   const std::vector<std::string> lines{
-      "Package: " + (request.appfolder.empty() ? "(none)" : request.appfolder),
-      "Learner: " + (request.learnername.empty() ? "(none)" : request.learnername),
+      "Package: " + (request.package_folder.empty() ? "(none)" : request.package_folder),
+      "Learner: " + (request.learner_name.empty() ? "(none)" : request.learner_name),
       "Language: " + LanguageName(request.language),
       recorded,
       "Click to close (closes by itself after " + std::to_string((milliseconds + 999) / 1000) +
