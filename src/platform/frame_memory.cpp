@@ -30,7 +30,7 @@ void* AllocateFrameMemory(std::size_t bytes) {
       return std::exchange(prepared.memory, nullptr);
     }
   }
-  return AllocateSystemFrameMemory(bytes);
+  return AllocateSystemFrameMemory(bytes, true);
 }
 
 void FreeFrameMemory(void* memory, std::size_t bytes) {
@@ -41,7 +41,7 @@ void PrepareFrameMemory(std::size_t bytes) {
   if (bytes == 0) return;
   void* memory = nullptr;
   try {
-    memory = AllocateSystemFrameMemory(bytes);
+    memory = AllocateSystemFrameMemory(bytes, false);
   } catch (const std::bad_alloc&) {
     return;
   }

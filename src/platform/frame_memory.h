@@ -3,7 +3,9 @@
 // touched by its first painting; where the system offers large pages, a frame gets one, so the
 // first painting does not stop hundreds of times to be handed a fresh page. Fresh memory can
 // still be slow to touch the first time (a virtual machine's host hands it over page by page),
-// so the first window's frame can be prepared ahead by a thread that has time to spare.
+// so the first window's frame can be prepared ahead by a thread that has time to spare. That
+// one gets small pages: a large page is at times slow to come by (milliseconds, when it is new
+// to a virtual machine's host), and small ones, touched ahead, cost the painting nothing.
 
 #include <cstddef>
 
@@ -23,8 +25,9 @@ void LetPreparedFrameMemoryGo();
 // The size of the prepared frame waiting to be taken; 0 when there is none.
 std::size_t PreparedFrameBytes();
 
-// The system's own frame memory, behind the prepared frame (posix/ and win32/ give it).
-void* AllocateSystemFrameMemory(std::size_t bytes);
+// The system's own frame memory, behind the prepared frame (posix/ and win32/ give it), in
+// large pages if `large_pages` and the system has them to spare.
+void* AllocateSystemFrameMemory(std::size_t bytes, bool large_pages);
 void FreeSystemFrameMemory(void* memory, std::size_t bytes);
 
 // For containers of frame pixels.

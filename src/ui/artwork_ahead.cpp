@@ -5,20 +5,24 @@
 #include <utility>
 
 #include "platform/frame_memory.h"
+#include "platform/processor_spread.h"
 
 namespace vonkel::ui {
 
 ArtworkDecodedAhead::ArtworkDecodedAhead(std::vector<std::string> names) {
   try {
-    thread_ = std::thread([this, names = std::move(names)] {
+    thread_ = std::thread([this, names = std::move(names), starter = platform::CurrentProcessor()] {
+      platform::KeepOffProcessor(starter);
       for (const std::string& name : names) {
         try {
           ImagePtr image = Artwork(name);
-          pixels_.push_back(image->Pixels());
+          // The frame first: the window needs it as soon as the picture, and fresh memory is
+          // at times slow to come by.
           if (images_.empty()) {
             platform::PrepareFrameMemory(static_cast<std::size_t>(image->width) *
                                          static_cast<std::size_t>(image->height) * sizeof(Color));
           }
+          pixels_.push_back(image->Pixels());
           images_.push_back(std::move(image));
         } catch (const std::exception&) {
           // Left to the screen's own decoding, which reports it.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x11/x11_desktop.h"
 #include "support/x_session.h"
 
 namespace vonkel::live {
@@ -110,6 +111,25 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuKilledTest,
                            return info.param == KilledOn::kDoorScreen ? "DoorScreen"
                                                                       : "NameScreenLeftHanded";
                          });
+
+// The take-over follows the first picture, which does not wait for it: within a second of the
+// window, the panel is hidden and the hot key is held (it is grabbed before the panel goes).
+TEST_F(MenuDesktopTest, DesktopIsTakenOverWithinASecondOfTheWindow) {
+  const pid_t menu = x_->Start({VONKEL_EXE});
+  ASSERT_TRUE(XSession::WaitUntil([&] { return !x_->ClientsTitled(kTitle).empty(); },
+                                  std::chrono::seconds(20)))
+      << "the menu window did not appear";
+  EXPECT_TRUE(
+      XSession::WaitUntil([&] { return x_->NoneViewable(docks_); }, std::chrono::seconds(1)))
+      << "the panel is hidden within a second";
+  platform::X11Desktop latecomer(x_->display());
+  latecomer.GrabHotKey();
+  EXPECT_FALSE(latecomer.hot_key_held()) << "the menu holds Ctrl+Alt+Z";
+  latecomer.ReleaseHotKey();
+  ASSERT_FALSE(ProcessEnded(menu));
+  x_->Stop(menu);
+  EXPECT_TRUE(XSession::WaitUntil([&] { return DesktopGivenBack(); }));
+}
 
 TEST_F(MenuDesktopTest, CloseRequestDuringTheStartIsNeverLost) {
   for (int delay_ms : {0, 2, 10, 30, 60, 100, 200, 400, 800}) {

@@ -169,6 +169,89 @@ TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenTooAndShownAtTheEnd) {
 }
 
 // Xorg's dummy driver switches modes for real; tint2 maps its panel again after each switch.
+// What a deferred take-over tells the record, and whether the panel was still up each time.
+struct ToldChanges {
+  std::vector<DesktopChange> changes;
+  std::vector<bool> panel_viewable;
+};
+
+TEST_F(PanelTest, DeferredTakeOverWaitsForTakeOverNowAndIsRecordedBeforeItIsMade) {
+  X11Desktop desktop(session().display());
+  std::vector<unsigned long> docks = session().DockWindows();
+  ASSERT_EQ(docks.size(), 1u);
+  const unsigned long panel = docks.front();
+  ToldChanges told;
+  desktop.set_before_change([&](DesktopChange change) {
+    told.changes.push_back(change);
+    told.panel_viewable.push_back(session().IsViewable(panel));
+  });
+
+  desktop.DeferTakeOver();
+  desktop.GrabHotKey();
+  desktop.HidePanels();
+  EXPECT_FALSE(desktop.hot_key_held());
+  EXPECT_TRUE(told.changes.empty());
+  EXPECT_TRUE(session().IsViewable(panel));
+  EXPECT_EQ(session().DockWindows(), docks);
+
+  desktop.TakeOverNow();
+  EXPECT_TRUE(desktop.hot_key_held());
+  EXPECT_EQ(told.changes, std::vector<DesktopChange>{DesktopChange::kPanelsHidden});
+  EXPECT_EQ(told.panel_viewable, std::vector<bool>{true}) << "recorded before it is made";
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
+
+  desktop.RestorePanels();
+  EXPECT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
+}
+
+TEST_F(PanelTest, DeferredTakeOverUndoneBeforeItIsMadeIsNeverMade) {
+  X11Desktop desktop(session().display());
+  std::vector<unsigned long> docks = session().DockWindows();
+  ASSERT_EQ(docks.size(), 1u);
+  const unsigned long panel = docks.front();
+  ToldChanges told;
+  desktop.set_before_change([&](DesktopChange change) {
+    told.changes.push_back(change);
+    told.panel_viewable.push_back(session().IsViewable(panel));
+  });
+
+  desktop.DeferTakeOver();
+  desktop.GrabHotKey();
+  desktop.HidePanels();
+  desktop.ReleaseHotKey();
+  desktop.RestorePanels();
+  desktop.TakeOverNow();
+  EXPECT_FALSE(desktop.hot_key_held());
+  EXPECT_TRUE(told.changes.empty());
+  EXPECT_EQ(session().DockWindows(), docks);
+  EXPECT_TRUE(session().IsViewable(panel));
+}
+
+TEST_F(PanelTest, ButtonsSwappedWhileTheTakeOverWaitsComeAfterIt) {
+  X11Desktop desktop(session().display());
+  std::vector<unsigned long> docks = session().DockWindows();
+  ASSERT_EQ(docks.size(), 1u);
+  const unsigned long panel = docks.front();
+  ToldChanges told;
+  desktop.set_before_change([&](DesktopChange change) {
+    told.changes.push_back(change);
+    told.panel_viewable.push_back(session().IsViewable(panel));
+  });
+
+  desktop.DeferTakeOver();
+  desktop.GrabHotKey();
+  desktop.HidePanels();
+  desktop.SwapMouseButtons();
+  EXPECT_TRUE(desktop.hot_key_held());
+  EXPECT_EQ(told.changes, (std::vector<DesktopChange>{DesktopChange::kPanelsHidden,
+                                                      DesktopChange::kButtonsSwapped}));
+  EXPECT_TRUE(XSession::WaitUntil([&] { return !session().IsViewable(panel); }));
+
+  desktop.RestoreMouseButtons();
+  desktop.RestorePanels();
+  EXPECT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
+}
+
 class SwitchingScreenPanelTest : public LiveSessionTest {
  protected:
   void SetUp() override {

@@ -62,6 +62,8 @@ int Run(platform::X11DesktopGuardian* guardian) {
       return platform::PixelRect{area->left, area->top, area->width, area->height};
     });
     platform::X11Desktop desktop(video.connection());
+    // Panels and hot key are taken once the first picture is on the screen.
+    desktop.DeferTakeOver();
     platform::X11InstanceGuard guard;
     // Every change is written down before it is made, for the next start should this run die
     // together with its guardian.
@@ -86,7 +88,8 @@ int Run(platform::X11DesktopGuardian* guardian) {
         settings.music_cache_limit, platform::CueDeviceForSdlDriver());
     // The sound device starts once the first picture is on the screen; the pictures decoded
     // ahead are then held by the controls that show them.
-    app.Post([&sound, &first_screen] {
+    app.Post([&sound, &first_screen, &desktop] {
+      desktop.TakeOverNow();
       first_screen.reset();
       sound.Open();
     });

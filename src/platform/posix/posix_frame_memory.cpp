@@ -18,7 +18,7 @@ std::size_t WholeLargePages(std::size_t bytes) {
 
 }  // namespace
 
-void* AllocateSystemFrameMemory(std::size_t bytes) {
+void* AllocateSystemFrameMemory(std::size_t bytes, bool large_pages) {
   if (bytes < kSmallestFrame) return ::operator new(bytes);
   const std::size_t size = WholeLargePages(bytes);
   // One large page extra, so that a boundary of one lies inside; the rest is given back.
@@ -31,7 +31,7 @@ void* AllocateSystemFrameMemory(std::size_t bytes) {
   const std::uintptr_t end = start + size + kLargePage;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
   // Only a wish: without large pages the memory works the same, page by page.
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  if (large_pages) madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 

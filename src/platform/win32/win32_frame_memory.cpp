@@ -5,7 +5,7 @@
 namespace vonkel::platform {
 
 // Large pages on Windows need a privilege a child's account does not have: the heap it is.
-void* AllocateSystemFrameMemory(std::size_t bytes) {
+void* AllocateSystemFrameMemory(std::size_t bytes, bool) {
   return ::operator new(bytes);
 }
 

@@ -36,8 +36,20 @@ X11Desktop::~X11Desktop() {
   if (display_ != nullptr && owns_connection_) XCloseDisplay(display_);
 }
 
+void X11Desktop::TakeOverNow() {
+  if (!deferring_) return;
+  deferring_ = false;
+  // In the order they were asked for.
+  if (hot_key_wanted_) GrabHotKey();
+  if (panels_wanted_) HidePanels();
+}
+
 void X11Desktop::HidePanels() {
   if (display_ == nullptr) return;
+  if (deferring_) {
+    panels_wanted_ = true;
+    return;
+  }
   if (!wayland_limits_said_ && IsWaylandDesktop(display_)) {
     // The take-over falls short there; whoever looks at the session's log learns it once.
     wayland_limits_said_ = true;
@@ -56,6 +68,7 @@ void X11Desktop::HidePanels() {
 }
 
 void X11Desktop::RestorePanels() {
+  panels_wanted_ = false;
   if (display_ == nullptr || !docks_hidden_) return;
   panel_watcher_.reset();
   ShowPanelsHiddenBy(getpid());
@@ -122,6 +135,7 @@ void X11Desktop::RestoreMouseButtons() {
 
 void X11Desktop::SetButtonsSwapped(bool swapped) {
   if (display_ == nullptr) return;
+  TakeOverNow();
   if (before_change_) {
     before_change_(swapped ? DesktopChange::kButtonsSwapped : DesktopChange::kButtonsNormal);
   }
@@ -140,10 +154,15 @@ void X11Desktop::SetButtonsSwapped(bool swapped) {
 
 void X11Desktop::GrabHotKey() {
   if (display_ == nullptr || hot_key_ != nullptr) return;
+  if (deferring_) {
+    hot_key_wanted_ = true;
+    return;
+  }
   hot_key_ = X11HotKeyGrab::Start(DisplayString(display_));
 }
 
 void X11Desktop::ReleaseHotKey() {
+  hot_key_wanted_ = false;
   hot_key_.reset();
 }
 

@@ -57,6 +57,12 @@ class X11Desktop : public Desktop {
 
   void GrabHotKey() override;
   void ReleaseHotKey() override;
+
+  // From here on, hiding the panels and grabbing the hot key are only noted, and made by
+  // TakeOverNow: the first picture need not wait for the server's answers, the window list
+  // and the guardian. Swapping the buttons makes the noted take-over first, keeping the order.
+  void DeferTakeOver() { deferring_ = true; }
+  void TakeOverNow();
   // True while every variant of the grab is held (false when another client holds the key).
   bool hot_key_held() const;
   // Ctrl+Alt+Z presses swallowed since the last GrabHotKey.
@@ -73,6 +79,9 @@ class X11Desktop : public Desktop {
   std::vector<unsigned long> docks_;
   bool docks_hidden_ = false;
   bool wayland_limits_said_ = false;
+  bool deferring_ = false;
+  bool panels_wanted_ = false;
+  bool hot_key_wanted_ = false;
   std::unique_ptr<X11HotKeyGrab> hot_key_;
   std::unique_ptr<X11PanelWatcher> panel_watcher_;
   std::function<void(DesktopChange)> before_change_;

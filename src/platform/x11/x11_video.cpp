@@ -307,6 +307,7 @@ void X11Video::Show(WindowId window, bool visible) {
   } else {
     ours->hidden_by_us = true;
     ours->awaiting_map = false;
+    ours->activate_after_picture = false;
     XWithdrawWindow(display_, x_window, screen_);
     XFlush(display_);
   }
@@ -381,10 +382,15 @@ void X11Video::Activate(Window window) {
 }
 
 void X11Video::Raise(WindowId window) {
-  if (Find(window) == nullptr) return;
+  OurWindow* ours = Find(window);
+  if (ours == nullptr) return;
   const auto x_window = static_cast<Window>(window);
   XRaiseWindow(display_, x_window);
-  Activate(x_window);
+  if (ours->awaiting_map) {
+    ours->activate_after_picture = true;
+  } else {
+    Activate(x_window);
+  }
   XFlush(display_);
 }
 
@@ -447,6 +453,11 @@ void X11Video::Present(WindowId window, const PixelView& picture,
     PutParts(x_window, picture, parts);
   }
   XFlush(display_);
+  if (ours->activate_after_picture) {
+    ours->activate_after_picture = false;
+    Activate(x_window);
+    XFlush(display_);
+  }
 }
 
 void X11Video::PresentAtMap(Window window, OurWindow& ours, const PixelView& picture,

@@ -72,6 +72,9 @@ class X11Video : public VideoDriver {
     bool minimized = false;
     // Shown, and the window manager has not put it on the screen yet.
     bool awaiting_map = false;
+    // Raised while awaiting its map: asked to be made the active window once the first
+    // picture is out, so that the picture does not wait for the server's time stamp.
+    bool activate_after_picture = false;
     // Asked of the window manager to be a full-screen window.
     bool full_screen = false;
   };
