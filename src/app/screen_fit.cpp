@@ -7,7 +7,7 @@ ScreenFit DecideScreenFit(std::optional<ScreenSetting> choice, const ScreenFitSt
   if (!choice) {
     choice = steps.package_wants_switch() ? ScreenSetting::kSwitch : ScreenSetting::kCentre;
   }
-  const bool switched = *choice == ScreenSetting::kSwitch && steps.switch_to_design_size();
+  if (*choice == ScreenSetting::kSwitch) steps.switch_to_design_size();
   const ScreenSize screen = steps.screen_size();
   const bool smaller = screen.width < design.width || screen.height < design.height;
   const bool larger = !smaller && (screen.width > design.width || screen.height > design.height);
@@ -18,7 +18,9 @@ ScreenFit DecideScreenFit(std::optional<ScreenSetting> choice, const ScreenFitSt
       return larger ? ScreenFit::kScaled : ScreenFit::kDesignSize;
     case ScreenSetting::kSwitch:
       if (larger) return ScreenFit::kScaledForSwitch;
-      if (smaller && !switched) return ScreenFit::kTooSmallForSwitch;
+      // A switch the display said nothing against may still have failed: a screen that is
+      // smaller after it cannot show the menu either way.
+      if (smaller) return ScreenFit::kTooSmallForSwitch;
       return ScreenFit::kDesignSize;
   }
   return ScreenFit::kDesignSize;

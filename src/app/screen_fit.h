@@ -24,8 +24,9 @@ struct ScreenSize {
 struct ScreenFitSteps {
   // Reads the package's display settings file: true when it wants the switch. May throw.
   std::function<bool()> package_wants_switch;
-  // Tries to switch the display to the design size; true when it is (or was asked to be).
-  std::function<bool()> switch_to_design_size;
+  // Tries to switch the display to the design size. What it made of the screen is read
+  // afterwards through screen_size, since a display may fail without saying so.
+  std::function<void()> switch_to_design_size;
   // The screen's size as it is now.
   std::function<ScreenSize()> screen_size;
 };
@@ -33,7 +34,7 @@ struct ScreenFitSteps {
 // The administrator's `choice` (the configuration's screen line) wins; without one the
 // package's file decides. The switch is
 // tried only when wanted; whatever it did, a screen left larger than the design is filled
-// when scaling is chosen or the switch was wanted.
+// when scaling is chosen or the switch was wanted, and one left smaller is too small.
 ScreenFit DecideScreenFit(std::optional<ScreenSetting> choice, const ScreenFitSteps& steps,
                           ScreenSize design = {800, 600});
 

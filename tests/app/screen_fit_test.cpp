@@ -47,6 +47,19 @@ TEST_P(ScreenFitTest, Decides) {
   EXPECT_EQ(file_read, !c.choice.has_value()) << "the file counts only without a choice";
 }
 
+// The mode list offers 800x600 and the switch is made without a word against it, yet the
+// display keeps its size: the menu would lie beyond the screen's edges.
+TEST(ScreenFitUnnoticedFailureTest, ASmallScreenThatStaysSmallAfterTheSwitchIsTooSmall) {
+  const ScreenFit fit =
+      DecideScreenFit(ScreenSetting::kSwitch, {.package_wants_switch = [] { return true; },
+                                               .switch_to_design_size = [] {},
+                                               .screen_size =
+                                                   [] {
+                                                     return ScreenSize{640, 480};
+                                                   }});
+  EXPECT_EQ(fit, ScreenFit::kTooSmallForSwitch);
+}
+
 constexpr ScreenSize kFullHd{1920, 1080}, kDesign{800, 600}, kSmall{640, 480};
 constexpr ScreenSize kWideButLow{1024, 576};
 
@@ -82,7 +95,7 @@ TEST(ScreenFitTest, ASwitchTheDisplayIgnoredCountsByTheScreenLeft) {
   // The switch was made but the screen kept its size (Xwayland refuses RandR changes).
   const ScreenFit fit =
       DecideScreenFit(ScreenSetting::kSwitch, {.package_wants_switch = [] { return true; },
-                                               .switch_to_design_size = [] { return true; },
+                                               .switch_to_design_size = [] {},
                                                .screen_size =
                                                    [] {
                                                      return ScreenSize{1280, 720};
