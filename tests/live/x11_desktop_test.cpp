@@ -168,23 +168,28 @@ TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenTooAndShownAtTheEnd) {
       [&] { return session().IsViewable(first_panel) && session().IsViewable(new_panel); }));
 }
 
-// Xorg's dummy driver switches modes for real; tint2 maps its panel again after each switch.
-// What a deferred take-over tells the record, and whether the panel was still up each time.
-struct ToldChanges {
+// A desktop that notes what it tells the record, and whether the one panel was still up each
+// time.
+struct ToldDesktop {
+  explicit ToldDesktop(XSession& session)
+      : desktop(session.display()), docks(session.DockWindows()) {
+    desktop.set_before_change([this, &session](DesktopChange change) {
+      changes.push_back(change);
+      panel_viewable.push_back(!docks.empty() && session.IsViewable(docks.front()));
+    });
+  }
+  X11Desktop desktop;
+  std::vector<unsigned long> docks;
   std::vector<DesktopChange> changes;
   std::vector<bool> panel_viewable;
 };
 
 TEST_F(PanelTest, DeferredTakeOverWaitsForTakeOverNowAndIsRecordedBeforeItIsMade) {
-  X11Desktop desktop(session().display());
-  std::vector<unsigned long> docks = session().DockWindows();
+  ToldDesktop told(session());
+  X11Desktop& desktop = told.desktop;
+  const std::vector<unsigned long> docks = told.docks;
   ASSERT_EQ(docks.size(), 1u);
   const unsigned long panel = docks.front();
-  ToldChanges told;
-  desktop.set_before_change([&](DesktopChange change) {
-    told.changes.push_back(change);
-    told.panel_viewable.push_back(session().IsViewable(panel));
-  });
 
   desktop.DeferTakeOver();
   desktop.GrabHotKey();
@@ -205,15 +210,11 @@ TEST_F(PanelTest, DeferredTakeOverWaitsForTakeOverNowAndIsRecordedBeforeItIsMade
 }
 
 TEST_F(PanelTest, DeferredTakeOverUndoneBeforeItIsMadeIsNeverMade) {
-  X11Desktop desktop(session().display());
-  std::vector<unsigned long> docks = session().DockWindows();
+  ToldDesktop told(session());
+  X11Desktop& desktop = told.desktop;
+  const std::vector<unsigned long> docks = told.docks;
   ASSERT_EQ(docks.size(), 1u);
   const unsigned long panel = docks.front();
-  ToldChanges told;
-  desktop.set_before_change([&](DesktopChange change) {
-    told.changes.push_back(change);
-    told.panel_viewable.push_back(session().IsViewable(panel));
-  });
 
   desktop.DeferTakeOver();
   desktop.GrabHotKey();
@@ -228,15 +229,11 @@ TEST_F(PanelTest, DeferredTakeOverUndoneBeforeItIsMadeIsNeverMade) {
 }
 
 TEST_F(PanelTest, ButtonsSwappedWhileTheTakeOverWaitsComeAfterIt) {
-  X11Desktop desktop(session().display());
-  std::vector<unsigned long> docks = session().DockWindows();
+  ToldDesktop told(session());
+  X11Desktop& desktop = told.desktop;
+  const std::vector<unsigned long> docks = told.docks;
   ASSERT_EQ(docks.size(), 1u);
   const unsigned long panel = docks.front();
-  ToldChanges told;
-  desktop.set_before_change([&](DesktopChange change) {
-    told.changes.push_back(change);
-    told.panel_viewable.push_back(session().IsViewable(panel));
-  });
 
   desktop.DeferTakeOver();
   desktop.GrabHotKey();
@@ -252,6 +249,7 @@ TEST_F(PanelTest, ButtonsSwappedWhileTheTakeOverWaitsComeAfterIt) {
   EXPECT_TRUE(XSession::WaitUntil([&] { return session().IsViewable(panel); }));
 }
 
+// Xorg's dummy driver switches modes for real; tint2 maps its panel again after each switch.
 class SwitchingScreenPanelTest : public LiveSessionTest {
  protected:
   void SetUp() override {
