@@ -38,8 +38,8 @@ std::string SharedFolderProblem(const std::string& path) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
   return std::string("its mode is ") + mode +
-         ": other accounts cannot add files to it (1777, or 2775 with a group of every "
-         "account, is needed)";
+         ": other accounts cannot add files to it (it must be 1777, or 2775 with a group of "
+         "every account)";
 }
 
 namespace {
@@ -71,7 +71,7 @@ std::string SharedFileProblem(const std::string& path) {
   }
   if ((file.st_mode & 0666) == 0666) return {};
   return std::string("its mode is ") + mode + " (owner " + std::to_string(file.st_uid) +
-         "): other accounts cannot write it (0666 is needed)";
+         "): other accounts cannot write it (it must be 0666)";
 }
 
 int RepairSharedFile(const std::string& path) {
