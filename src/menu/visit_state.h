@@ -14,7 +14,7 @@ struct VisitState {
   bool child_running = false;
   bool volume_control_running = false;
   // Whether the music is held back for a child program is not kept here: the music decides its
-  // next track by it, so it is the music's own (MenuMusic::held), and the menu asks it.
+  // next track by it, so it is the music's own (MenuMusic::held_back), and the menu asks it.
 };
 
 }  // namespace vonkel::menu
