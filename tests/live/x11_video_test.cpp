@@ -372,6 +372,21 @@ TEST_F(ManagedVideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
   EXPECT_TRUE(ctrl_released_after_a);
 }
 
+TEST_F(ManagedVideoTest, AWindowMadeBeforeTheInputMethodOpensComposesDeadKeysOnceItIs) {
+  ASSERT_TRUE(Run({"setxkbmap", "-layout", "us", "-variant", "intl"}));
+  video_ = std::make_unique<X11Video>(session().display(), X11Video::InputMethod::kOpenLater);
+  const WindowId window = ShownWindow("Later", {0, 0, 200, 100});
+  video_->OpenInputMethod();
+  video_->Raise(window);
+  ASSERT_TRUE(Run({"xdotool", "search", "--name", "^Later$", "windowfocus", "--sync"}));
+  ASSERT_TRUE(Run({"xdotool", "key", "--delay", "20", "dead_diaeresis", "e", "o"}));
+  std::u32string text;
+  for (const Event& event : EventsWithin(std::chrono::seconds(2))) {
+    if (event.type == EventType::kTextInput) text += event.text;
+  }
+  EXPECT_EQ(text, U"\u00EBo");
+}
+
 TEST_F(ManagedVideoTest, TheWindowManagersCloseMinimiseAndRestoreAreHeard) {
   const WindowId window = ShownWindow("Lifecycle", {0, 0, 200, 100});
 

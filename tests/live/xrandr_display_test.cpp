@@ -251,6 +251,24 @@ TEST_F(XRandrDisplayTest, SwitchesTo800x600AndBack) {
   EXPECT_EQ(display_->CurrentMode(), wide);
 }
 
+TEST_F(XRandrDisplayTest, ASwitchAnotherProgramMakesIsSeenAtTheNextQuestion) {
+  // "DUMMY0 connected primary 1024x768+0+0 ...": the output's name opens its line.
+  std::smatch connected;
+  const std::string listing = server_->Run("xrandr --current");
+  ASSERT_TRUE(std::regex_search(listing, connected, std::regex(R"((\S+) connected)")));
+  const std::string name = connected[1].str();
+  ASSERT_EQ(display_->CurrentValues().width, 1024);
+  server_->Run("xrandr --output " + name + " --mode 800x600");
+  EXPECT_EQ(display_->CurrentValues(),
+            (DisplayValues{.refresh = 60, .width = 800, .height = 600, .bits = 32}));
+  EXPECT_EQ(display_->CurrentMode(), ModeOf(800, 600));
+  const std::optional<ScreenArea> area = display_->ScreenAreaNow();
+  ASSERT_TRUE(area.has_value());
+  EXPECT_EQ(area->width, 800);
+  server_->Run("xrandr --output " + name + " --mode 1024x768");
+  EXPECT_EQ(display_->CurrentValues().width, 1024);
+}
+
 TEST_F(XRandrDisplayTest, ManagerSwitchesAtStartUpAndRestoresAtShutdown) {
   app::DisplayModeManager manager(*display_,
                                   [](const std::string& text) { ADD_FAILURE() << text; });

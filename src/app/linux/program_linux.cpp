@@ -51,7 +51,8 @@ int Run(platform::X11DesktopGuardian* guardian) {
     std::unique_ptr<ui::ArtworkDecodedAhead> first_screen = DecodeFirstScreenAhead();
     // Before the first window: no X error may end the program.
     platform::InstallX11ErrorPolicy();
-    platform::X11Video video;
+    // The input method is wanted at the name screen at the earliest.
+    platform::X11Video video("", platform::X11Video::InputMethod::kOpenLater);
     ui::Application app(video, clock);
     signals.SetHandler([&app](int) { RequestMainWindowClose(app); });
     // The services of the window thread share its connection to the server.
@@ -88,8 +89,9 @@ int Run(platform::X11DesktopGuardian* guardian) {
         settings.music_cache_limit, platform::CueDeviceForSdlDriver());
     // The sound device starts once the first picture is on the screen; the pictures decoded
     // ahead are then held by the controls that show them.
-    app.Post([&sound, &first_screen, &desktop] {
+    app.Post([&sound, &first_screen, &desktop, &video] {
       desktop.TakeOverNow();
+      video.OpenInputMethod();
       first_screen.reset();
       sound.Open();
     });

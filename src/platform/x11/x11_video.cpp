@@ -24,6 +24,10 @@
 namespace vonkel::platform {
 namespace {
 
+// What every window of ours hears, besides what its input context asks for.
+constexpr long kWindowEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                               PointerMotionMask | ExposureMask | StructureNotifyMask |
+                               FocusChangeMask;
 // A window manager that never maps a window must not hold the program up for longer.
 constexpr int kMapWaitMs = 2000;
 // How long the server's clock may take to answer before a request goes out without it.
@@ -97,7 +101,7 @@ PixelRect Clipped(const PixelRect& part, const PixelView& picture) {
 
 }  // namespace
 
-X11Video::X11Video(const std::string& display_name)
+X11Video::X11Video(const std::string& display_name, InputMethod input_method)
     : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())) {
   static_assert(kAtomNames.size() == kAtomCount);
   if (display_ == nullptr) {
@@ -115,12 +119,11 @@ X11Video::X11Video(const std::string& display_name)
   gc_ = XCreateGC(display_, RootWindow(display_, screen_), 0, nullptr);
   XInternAtoms(display_, const_cast<char**>(kAtomNames.data()), kAtomNames.size(), False,
                atoms_.data());
-  arrow_ = XCreateFontCursor(display_, XC_left_ptr);
   // A key held down repeats as presses only, without a release between them, so that a key
   // held for a while can be told from one pressed again.
   XkbSetDetectableAutoRepeat(display_, True, nullptr);
   clock_window_ = MakeClockWindow(display_);
-  OpenInputMethod();
+  if (input_method == InputMethod::kOpenNow) OpenInputMethod();
 }
 
 X11Video::~X11Video() {
@@ -138,8 +141,10 @@ X11Video::~X11Video() {
 }
 
 void X11Video::OpenInputMethod() {
-  // The input method composes dead keys (ê, ë, ô) by the rules of the user's locale, which is
-  // only read for it: the program itself keeps the "C" locale.
+  if (input_method_opened_) return;
+  input_method_opened_ = true;
+  // Composed by the rules of the user's locale, which is only read for it: the program itself
+  // keeps the "C" locale.
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);
   if (std::setlocale(LC_CTYPE, "") != nullptr && XSupportsLocale()) {
     XSetLocaleModifiers("");
@@ -147,6 +152,22 @@ void X11Video::OpenInputMethod() {
     input_method_ = XOpenIM(display_, nullptr, nullptr, nullptr);
   }
   std::setlocale(LC_CTYPE, previous.c_str());
+  for (auto& [id, ours] : windows_) AttachInputContext(static_cast<Window>(id), ours);
+}
+
+void X11Video::AttachInputContext(Window window, OurWindow& ours) {
+  if (input_method_ == nullptr || ours.input_context != nullptr) return;
+  ours.input_context = XCreateIC(input_method_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                 XNClientWindow, window, XNFocusWindow, window, nullptr);
+  if (ours.input_context == nullptr) return;
+  long filtered = 0;
+  XGetICValues(ours.input_context, XNFilterEvents, &filtered, nullptr);
+  XSelectInput(display_, window, kWindowEvents | filtered);
+}
+
+Cursor X11Video::Arrow() {
+  if (arrow_ == 0) arrow_ = XCreateFontCursor(display_, XC_left_ptr);
+  return arrow_;
 }
 
 X11Video::OurWindow* X11Video::Find(WindowId window) {
@@ -166,8 +187,7 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& desig
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   attributes.colormap = DefaultColormap(display_, screen_);
-  attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                          PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+  attributes.event_mask = kWindowEvents;
   const Window window =
       XCreateWindow(display_, RootWindow(display_, screen_), bounds.left, bounds.top,
                     static_cast<unsigned>(std::max(1, bounds.width)),
@@ -197,16 +217,7 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& desig
   OurWindow ours;
   ours.bounds = bounds;
   ours.design_bounds = design_bounds;
-  if (input_method_ != nullptr) {
-    ours.input_context =
-        XCreateIC(input_method_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                  window, XNFocusWindow, window, nullptr);
-  }
-  if (ours.input_context != nullptr) {
-    long filtered = 0;
-    XGetICValues(ours.input_context, XNFilterEvents, &filtered, nullptr);
-    XSelectInput(display_, window, attributes.event_mask | filtered);
-  }
+  AttachInputContext(window, ours);
   const auto id = static_cast<WindowId>(window);
   windows_[id] = std::move(ours);
   SetTitle(id, title);
@@ -610,7 +621,7 @@ void X11Video::PutConverted(Drawable target, const PixelView& picture, const Pix
 void X11Video::SetCursor(WindowId window, CursorShape shape) {
   if (Find(window) == nullptr) return;
   auto it = cursors_.find(shape);
-  XDefineCursor(display_, static_cast<Window>(window), it != cursors_.end() ? it->second : arrow_);
+  XDefineCursor(display_, static_cast<Window>(window), it != cursors_.end() ? it->second : Arrow());
   XFlush(display_);
 }
 

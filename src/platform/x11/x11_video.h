@@ -26,9 +26,14 @@ namespace vonkel::platform {
 
 class X11Video : public VideoDriver {
  public:
+  // When the input method opens: reading the locale's compose rules takes about a millisecond,
+  // which a program may rather spend after its first picture.
+  enum class InputMethod { kOpenNow, kOpenLater };
+
   // Throws std::runtime_error when the display cannot be opened. The X error policy should be
   // installed before: a window of ours may vanish at any time.
-  explicit X11Video(const std::string& display_name = "");
+  explicit X11Video(const std::string& display_name = "",
+                    InputMethod input_method = InputMethod::kOpenNow);
   ~X11Video() override;
   X11Video(const X11Video&) = delete;
   X11Video& operator=(const X11Video&) = delete;
@@ -50,6 +55,10 @@ class X11Video : public VideoDriver {
   bool ScaleScreenFrom(int design_width, int design_height) override;
   bool WaitEvent(Event& event, int timeout_ms) override;
   void Wake() override;
+
+  // Opens the input method, which composes dead keys (ê, ë, ô), if it is not open yet; the
+  // windows made before it get their input contexts now.
+  void OpenInputMethod();
 
   // The connection to the server, for the desktop and display services of the window thread.
   ::Display* connection() const { return display_; }
@@ -100,7 +109,9 @@ class X11Video : public VideoDriver {
 
   OurWindow* Find(WindowId window);
   const OurWindow* Find(WindowId window) const;
-  void OpenInputMethod();
+  void AttachInputContext(Window window, OurWindow& ours);
+  // The plain pointer, made when first needed: loading it takes the server a while.
+  Cursor Arrow();
   void SetFixedSize(Window window, const PixelRect& bounds);
   void WaitUntilMapped(Window window);
   void Activate(Window window);
@@ -151,6 +162,7 @@ class X11Video : public VideoDriver {
   // On a screen whose pixels index a colormap: the colours the pictures are drawn with.
   std::unique_ptr<X11Palette> palette_;
   XIM input_method_ = nullptr;
+  bool input_method_opened_ = false;
   std::array<Atom, kAtomCount> atoms_{};
   std::map<WindowId, OurWindow> windows_;
   std::map<CursorShape, Cursor> cursors_;

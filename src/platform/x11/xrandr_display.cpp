@@ -22,13 +22,13 @@ using XDisplay = ::Display;
 class ErrorCount {
  public:
   explicit ErrorCount(XDisplay* display) : display_(display) {
-    XSync(display_, False);  // earlier requests' errors belong to whoever sent them
+    SyncIfAwaited();  // earlier requests' errors belong to whoever sent them
     outer_ = active_;
     active_ = this;
     previous_ = XSetErrorHandler(&ErrorCount::Handle);
   }
   ~ErrorCount() {
-    XSync(display_, False);
+    SyncIfAwaited();
     XSetErrorHandler(previous_);
     active_ = outer_;
   }
@@ -37,11 +37,17 @@ class ErrorCount {
 
   // Waits for the server to answer every request sent so far; true when any failed.
   bool Failed() {
-    XSync(display_, False);
+    SyncIfAwaited();
     return errors_ > 0;
   }
 
  private:
+  // Once the answer to the latest request is in, so is every error before it: a query that
+  // waited for its reply needs no further round trip.
+  void SyncIfAwaited() {
+    if (XNextRequest(display_) - 1 != XLastKnownRequestProcessed(display_)) XSync(display_, False);
+  }
+
   static int Handle(XDisplay* display, XErrorEvent* error) {
     for (ErrorCount* count = active_; count != nullptr; count = count->outer_) {
       if (count->display_ == display) {
@@ -144,19 +150,46 @@ bool Contains(const XRRCrtcInfo& crtc, ScreenPoint point) {
          point.y < crtc.y + static_cast<int>(crtc.height);
 }
 
-// The output that shows `point`; else the primary display: the output RandR calls primary,
-// or, when none is, the one at the desktop's top left corner; else the first one that is lit.
-std::optional<LitOutput> ChooseOutput(XDisplay* display, XRRScreenResources* resources,
-                                      std::optional<ScreenPoint> point) {
-  std::vector<LitOutput> lit;
+}  // namespace
+
+// The lit outputs as one configuration of the server has them. RandR stamps every change of a
+// crtc or an output, so while its stamps stay the same the outputs need not be asked again.
+struct XRandrLitOutputs {
+  Time set_time = CurrentTime;
+  Time config_time = CurrentTime;
+  bool known = false;
+  std::vector<LitOutput> outputs;
+};
+
+namespace {
+
+const std::vector<LitOutput>& LitOutputsOf(XDisplay* display, XRRScreenResources* resources,
+                                           XRandrLitOutputs& known) {
+  if (known.known && known.set_time == resources->timestamp &&
+      known.config_time == resources->configTimestamp) {
+    return known.outputs;
+  }
+  known.outputs.clear();
   for (int i = 0; i < resources->noutput; ++i) {
     OutputInfo output(XRRGetOutputInfo(display, resources, resources->outputs[i]));
     if (!output || output->connection != RR_Connected || output->crtc == None) continue;
     CrtcInfo crtc(XRRGetCrtcInfo(display, resources, output->crtc));
     if (!crtc || crtc->mode == None) continue;
-    lit.push_back({resources->outputs[i], std::move(output), std::move(crtc)});
+    known.outputs.push_back({resources->outputs[i], std::move(output), std::move(crtc)});
   }
-  if (lit.empty()) return std::nullopt;
+  known.set_time = resources->timestamp;
+  known.config_time = resources->configTimestamp;
+  known.known = true;
+  return known.outputs;
+}
+
+// The output that shows `point`; else the primary display: the output RandR calls primary,
+// or, when none is, the one at the desktop's top left corner; else the first one that is lit.
+const LitOutput* ChooseOutput(XDisplay* display, XRRScreenResources* resources,
+                              XRandrLitOutputs& known, std::optional<ScreenPoint> point) {
+  if (resources == nullptr) return nullptr;
+  const std::vector<LitOutput>& lit = LitOutputsOf(display, resources, known);
+  if (lit.empty()) return nullptr;
   auto chosen = lit.end();
   if (point) {
     chosen = std::find_if(lit.begin(), lit.end(), [&](const LitOutput& candidate) {
@@ -174,7 +207,7 @@ std::optional<LitOutput> ChooseOutput(XDisplay* display, XRRScreenResources* res
     });
   }
   if (chosen == lit.end()) chosen = lit.begin();
-  return std::move(*chosen);
+  return &*chosen;
 }
 
 DisplayModeRecord RecordOf(const XRRModeInfo& mode, const XRRCrtcInfo& crtc, int bits) {
@@ -216,11 +249,15 @@ int Millimetres(int pixels, int reference_mm, int reference_pixels) {
 XRandrDisplay::XRandrDisplay(const std::string& display_name,
                              std::optional<ScreenPoint> window_point)
     : display_(XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str())),
-      window_point_(window_point) {
+      window_point_(window_point),
+      lit_outputs_(std::make_unique<XRandrLitOutputs>()) {
   FindRandr();
 }
 
-XRandrDisplay::XRandrDisplay(XDisplay* connection) : display_(connection), owns_connection_(false) {
+XRandrDisplay::XRandrDisplay(XDisplay* connection)
+    : display_(connection),
+      owns_connection_(false),
+      lit_outputs_(std::make_unique<XRandrLitOutputs>()) {
   FindRandr();
 }
 
@@ -243,9 +280,8 @@ DisplayValues XRandrDisplay::CurrentValues() {
   values.bits = RootBitsPerPixel(display_);
   if (has_randr_) {
     Resources resources(XRRGetScreenResourcesCurrent(display_, Root(display_)));
-    std::optional<LitOutput> lit =
-        resources ? ChooseOutput(display_, resources.get(), window_point_) : std::nullopt;
-    if (lit) {
+    const LitOutput* lit = ChooseOutput(display_, resources.get(), *lit_outputs_, window_point_);
+    if (lit != nullptr) {
       const XRRModeInfo* mode = FindMode(*resources, lit->crtc->mode);
       values.refresh = mode != nullptr ? static_cast<std::int32_t>(RefreshHz(*mode)) : 0;
       values.width = static_cast<std::int32_t>(lit->crtc->width);
@@ -262,9 +298,8 @@ std::optional<ScreenArea> XRandrDisplay::ScreenAreaNow() {
   ErrorCount errors(display_);
   if (has_randr_) {
     Resources resources(XRRGetScreenResourcesCurrent(display_, Root(display_)));
-    std::optional<LitOutput> lit =
-        resources ? ChooseOutput(display_, resources.get(), window_point_) : std::nullopt;
-    if (lit) {
+    const LitOutput* lit = ChooseOutput(display_, resources.get(), *lit_outputs_, window_point_);
+    if (lit != nullptr) {
       return ScreenArea{lit->crtc->x, lit->crtc->y, static_cast<int>(lit->crtc->width),
                         static_cast<int>(lit->crtc->height)};
     }
@@ -280,8 +315,8 @@ std::vector<DisplayModeRecord> XRandrDisplay::Modes() {
   ErrorCount errors(display_);
   Resources resources(XRRGetScreenResourcesCurrent(display_, Root(display_)));
   if (!resources) return modes;
-  std::optional<LitOutput> lit = ChooseOutput(display_, resources.get(), window_point_);
-  if (!lit) return modes;
+  const LitOutput* lit = ChooseOutput(display_, resources.get(), *lit_outputs_, window_point_);
+  if (lit == nullptr) return modes;
   const int bits = RootBitsPerPixel(display_);
   for (int i = 0; i < lit->output->nmode; ++i) {
     const XRRModeInfo* mode = FindMode(*resources, lit->output->modes[i]);
@@ -295,8 +330,8 @@ std::optional<DisplayModeRecord> XRandrDisplay::CurrentMode() {
   ErrorCount errors(display_);
   Resources resources(XRRGetScreenResourcesCurrent(display_, Root(display_)));
   if (!resources) return std::nullopt;
-  std::optional<LitOutput> lit = ChooseOutput(display_, resources.get(), window_point_);
-  if (!lit) return std::nullopt;
+  const LitOutput* lit = ChooseOutput(display_, resources.get(), *lit_outputs_, window_point_);
+  if (lit == nullptr) return std::nullopt;
   const XRRModeInfo* mode = FindMode(*resources, lit->crtc->mode);
   if (mode == nullptr) return std::nullopt;
   return RecordOf(*mode, *lit->crtc, RootBitsPerPixel(display_));
@@ -307,8 +342,10 @@ DisplayChange XRandrDisplay::Apply(const DisplayModeRecord& record) {
   ErrorCount errors(display_);
   Resources resources(XRRGetScreenResourcesCurrent(display_, Root(display_)));
   if (!resources) return DisplayChange::kFailed;
-  std::optional<LitOutput> lit = ChooseOutput(display_, resources.get(), window_point_);
-  if (!lit) return DisplayChange::kFailed;
+  // Asked afresh and kept apart: what runs before the change may ask the display again.
+  XRandrLitOutputs outputs_now;
+  const LitOutput* lit = ChooseOutput(display_, resources.get(), outputs_now, window_point_);
+  if (lit == nullptr) return DisplayChange::kFailed;
   const RRMode mode_id = static_cast<RRMode>(record.backend_id);
   const RRMode* offered_begin = lit->output->modes;
   const RRMode* offered_end = offered_begin + lit->output->nmode;

@@ -5,6 +5,7 @@
 // colour depth cannot change on X: every mode has the bits per pixel of the root window's depth.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ struct ScreenPoint {
 struct ScreenArea {
   int left = 0, top = 0, width = 0, height = 0;
 };
+
+struct XRandrLitOutputs;
 
 class XRandrDisplay : public Display {
  public:
@@ -63,6 +66,7 @@ class XRandrDisplay : public Display {
   bool has_randr_ = false;
   std::optional<ScreenPoint> window_point_;
   std::function<void()> before_apply_;
+  std::unique_ptr<XRandrLitOutputs> lit_outputs_;
 };
 
 }  // namespace vonkel::platform
