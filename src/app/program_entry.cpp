@@ -44,12 +44,13 @@ int RunMenuProgram(ui::Application& app, Services& services, platform::InstanceG
     guard.BringForward(kApplicationTitle);
     return 0;
   }
-  // Learners a stalled or refusing register could not take in an earlier run go in now.
-  learner::RegisterKeeper::Shared().Start(learner::RegisterKeeper::DefaultSpoolPath(),
-                                          services.tell_administrator);
   menu::MenuWindow menu_window(app, services, settings);
   app.SetMainForm(&menu_window);
   menu_window.Show();
+  // Learners a stalled or refusing register could not take in an earlier run go in now, after
+  // the first picture: the earliest a new learner can come is at the name screen.
+  learner::RegisterKeeper::Shared().Start(learner::RegisterKeeper::DefaultSpoolPath(),
+                                          services.tell_administrator);
   app.Run();
   return menu_window.ended_by_teacher() ? kTeacherExitStatus : 0;
 }

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +131,15 @@ TEST_F(InstanceLockTest, SecondCopyIsRefusedUntilTheFirstIsKilled) {
   waitpid(first, nullptr, 0);
   holders_.clear();
   EXPECT_TRUE(AnotherProcessGetsLock());
+}
+
+TEST_F(InstanceLockTest, TheHolderNamesItselfOverALongerNumberLeftBefore) {
+  const std::string path = InstanceLockPath(kProgram, kDisplay, folder_);
+  std::ofstream(path) << "4194304999\n";
+  const pid_t holder = StartHolder(false);
+  std::ifstream lock(path);
+  const std::string text((std::istreambuf_iterator<char>(lock)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, std::to_string(holder) + "\n");
 }
 
 TEST_F(InstanceLockTest, ProgramsStartedByTheHolderDoNotKeepTheLock) {

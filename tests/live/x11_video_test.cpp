@@ -332,6 +332,44 @@ TEST_F(ManagedVideoTest, WindowSaysItsTitleProcessAndThatItWantsNoFrame) {
       [&] { return session().ClientTitled("Another") == static_cast<unsigned long>(window); }));
 }
 
+TEST_F(ManagedVideoTest, OlderToolsFindTheTitleClassAndMachineInTheIcccmProperties) {
+  const WindowId window = ShownWindow("Zo\xC3\xAB se kieslys", {0, 0, 200, 100});
+  const auto x_window = static_cast<Window>(window);
+  XSync(video_->connection(), False);
+  XTextProperty name{};
+  ASSERT_NE(XGetWMName(looker_, x_window, &name), 0);
+  EXPECT_EQ(name.encoding, XA_STRING) << "Latin-1 text goes as it is";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name.value), name.nitems), "Zo\xEB se kieslys");
+  XFree(name.value);
+
+  // A title Latin-1 cannot hold still reaches WM_NAME, in an encoding that can.
+  video_->SetTitle(window, "\xCE\xA9 menu");
+  XSync(video_->connection(), False);
+  ASSERT_NE(XGetWMName(looker_, x_window, &name), 0);
+  EXPECT_NE(name.encoding, XA_STRING);
+  char** list = nullptr;
+  int count = 0;
+  ASSERT_EQ(Xutf8TextPropertyToTextList(looker_, &name, &list, &count), Success);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(list[0], "\xCE\xA9 menu");
+  XFreeStringList(list);
+  XFree(name.value);
+
+  XClassHint class_hint{};
+  ASSERT_NE(XGetClassHint(looker_, x_window, &class_hint), 0);
+  EXPECT_STREQ(class_hint.res_name, "vonkel");
+  EXPECT_STREQ(class_hint.res_class, "Vonkel");
+  XFree(class_hint.res_name);
+  XFree(class_hint.res_class);
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  XTextProperty machine{};
+  ASSERT_NE(XGetWMClientMachine(looker_, x_window, &machine), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(machine.value), machine.nitems), host)
+      << "_NET_WM_PID counts on this machine only";
+  XFree(machine.value);
+}
+
 TEST_F(ManagedVideoTest, KeysArriveAsKeysAndTextWithDeadKeysComposed) {
   // A layout with dead keys, as Afrikaans keyboards have.
   ASSERT_TRUE(Run({"setxkbmap", "-layout", "us", "-variant", "intl"}));

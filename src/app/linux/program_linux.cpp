@@ -83,15 +83,15 @@ int Run(platform::X11DesktopGuardian* guardian) {
       first = false;
       record.ModeSwitched({display.CurrentMode(), display.CurrentValues()});
     });
-    DefineHandCursor(video);
     platform::DeferredSdlAudio sound(
         [&app](std::function<void()> work) { app.Post(std::move(work)); },
         settings.music_cache_limit, platform::CueDeviceForSdlDriver());
-    // The sound device starts once the first picture is on the screen; the pictures decoded
-    // ahead are then held by the controls that show them.
+    // The sound device, the input method and the hand pointer come once the first picture is
+    // on the screen; the pictures decoded ahead are then held by the controls that show them.
     app.Post([&sound, &first_screen, &desktop, &video] {
       desktop.TakeOverNow();
       video.OpenInputMethod();
+      DefineHandCursor(video);
       first_screen.reset();
       sound.Open();
     });

@@ -193,8 +193,10 @@ bool X11InstanceGuard::AcquireLock(const std::string& program_file_name) {
   lock_fd_ = fd;
   // Named for a later start, which checks that this copy still shows a window.
   const std::string process = std::to_string(getpid()) + "\n";
-  if (ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t written = pwrite(fd, process.data(), process.size(), 0);
+  // Written over the last copy's number, then cut to length: emptying the file first would
+  // make the file system free its block, which costs a start most of a millisecond.
+  if (pwrite(fd, process.data(), process.size(), 0) == static_cast<ssize_t>(process.size())) {
+    [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(process.size()));
   }
   return true;
 }

@@ -14,9 +14,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/utf8_text.h"
 #include "platform/x11/x11_compose_cache.h"
 #include "platform/x11/x11_error_trap.h"
 #include "platform/x11/x11_server_time.h"
@@ -97,6 +100,18 @@ PixelRect Clipped(const PixelRect& part, const PixelView& picture) {
   const int right = std::min(part.left + part.width, picture.width);
   const int bottom = std::min(part.top + part.height, picture.height);
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// The title in Latin-1, the encoding of a STRING property; empty when it holds a character
+// Latin-1 lacks.
+std::optional<std::string> Latin1Of(const std::string& utf8) {
+  std::string latin1;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> character = NextUtf8Character(utf8, at);
+    if (!character || *character > 0xFF) return std::nullopt;
+    latin1 += static_cast<char>(*character);
+  }
+  return latin1;
 }
 
 }  // namespace
@@ -200,7 +215,16 @@ WindowId X11Video::CreateWindow(const std::string& title, const PixelRect& desig
   wm_hints.flags = InputHint | StateHint;
   wm_hints.input = True;
   wm_hints.initial_state = NormalState;
-  XSetWMProperties(display_, window, nullptr, nullptr, nullptr, 0, nullptr, &wm_hints, &class_hint);
+  // Set one by one rather than by XSetWMProperties, which reads Xlib's locale tables (half a
+  // millisecond of files) for a locale name no window manager here asks for.
+  XSetWMHints(display_, window, &wm_hints);
+  XSetClassHint(display_, window, &class_hint);
+  std::array<char, 256> host{};
+  if (gethostname(host.data(), host.size() - 1) == 0) {
+    XChangeProperty(display_, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(host.data()),
+                    static_cast<int>(std::strlen(host.data())));
+  }
   SetFixedSize(window, bounds);
   std::array<Atom, 2> protocols{atoms_[kWmDeleteWindow], atoms_[kNetWmPing]};
   XSetWMProtocols(display_, window, protocols.data(), protocols.size());
@@ -274,13 +298,21 @@ void X11Video::SetTitle(WindowId window, const std::string& title) {
   XChangeProperty(display_, x_window, atoms_[kNetWmName], atoms_[kUtf8String], 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()),
                   static_cast<int>(title.size()));
-  // Older tools read WM_NAME, in the locale's encoding.
-  char* text = const_cast<char*>(title.c_str());
-  XTextProperty name{};
-  if (Xutf8TextListToTextProperty(display_, &text, 1, XStdICCTextStyle, &name) >= Success) {
-    XSetWMName(display_, x_window, &name);
-    XSetWMIconName(display_, x_window, &name);
-    XFree(name.value);
+  // Older tools read WM_NAME: Latin-1 as it is, other text as Xlib converts it.
+  if (std::optional<std::string> latin1 = Latin1Of(title)) {
+    for (const Atom property : {Atom{XA_WM_NAME}, Atom{XA_WM_ICON_NAME}}) {
+      XChangeProperty(display_, x_window, property, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(latin1->data()),
+                      static_cast<int>(latin1->size()));
+    }
+  } else {
+    char* text = const_cast<char*>(title.c_str());
+    XTextProperty name{};
+    if (Xutf8TextListToTextProperty(display_, &text, 1, XStdICCTextStyle, &name) >= Success) {
+      XSetWMName(display_, x_window, &name);
+      XSetWMIconName(display_, x_window, &name);
+      XFree(name.value);
+    }
   }
   XFlush(display_);
 }
