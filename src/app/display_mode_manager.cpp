@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/package_file.h"
 #include "platform/package_path.h"
@@ -53,10 +54,16 @@ bool DisplayModeManager::SwitchWanted() const {
 }
 
 bool DisplayModeManager::SwitchToDesignScreen() {
-  return SwitchTo(800, 600, 32) || SwitchTo(800, 600, 16);
+  return SwitchToFirstOf(800, 600, {32, 16});
 }
 
 bool DisplayModeManager::SwitchTo(std::int32_t width, std::int32_t height, std::int32_t bits) {
+  return SwitchToFirstOf(width, height, {bits});
+}
+
+bool DisplayModeManager::SwitchToFirstOf(std::int32_t width, std::int32_t height,
+                                         std::initializer_list<std::int32_t> depths) {
+  // The display is asked once for all the depths: looking for a mode changes nothing.
   const platform::DisplayValues start = display_.CurrentValues();
   values_at_switch_ = start;
 
@@ -66,18 +73,22 @@ bool DisplayModeManager::SwitchTo(std::int32_t width, std::int32_t height, std::
   }
 
   mode_to_restore_ = display_.CurrentMode();
-  std::optional<platform::DisplayModeRecord> match;
-  for (const platform::DisplayModeRecord& mode : display_.Modes()) {
-    if (static_cast<std::int64_t>(mode.frequency) == start.refresh &&
-        ShowsSize(mode, width, height) && static_cast<std::int64_t>(mode.bits) == bits &&
-        mode.orientation == 0) {
-      match = mode;
+  const std::vector<platform::DisplayModeRecord> modes = display_.Modes();
+  for (const std::int32_t bits : depths) {
+    std::optional<platform::DisplayModeRecord> match;
+    for (const platform::DisplayModeRecord& mode : modes) {
+      if (static_cast<std::int64_t>(mode.frequency) == start.refresh &&
+          ShowsSize(mode, width, height) && static_cast<std::int64_t>(mode.bits) == bits &&
+          mode.orientation == 0) {
+        match = mode;
+      }
     }
+    if (!match) continue;
+    // Whether the display took it shows at the end: the values are compared then.
+    display_.Apply(*match);
+    return true;
   }
-  if (!match) return false;
-  // Whether the display took it shows at the end: the values are compared then.
-  display_.Apply(*match);
-  return true;
+  return false;
 }
 
 void DisplayModeManager::RestoreEarlierMode() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,6 +57,10 @@ class DisplayModeManager {
   }
 
  private:
+  // SwitchTo for the first of `depths` the display offers the size at.
+  bool SwitchToFirstOf(std::int32_t width, std::int32_t height,
+                       std::initializer_list<std::int32_t> depths);
+
   platform::Display& display_;
   WarningBox show_warning_;
   std::string settings_folder_;

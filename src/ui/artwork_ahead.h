@@ -2,7 +2,7 @@
 // Built-in pictures decoded ahead, on a thread of their own: a picture the first screen shows
 // is decoded on another core while the window system starts, and is ready when that screen is
 // painted. The first picture is the first window's background, so a frame of its size is
-// prepared there too (see platform/frame_memory.h).
+// prepared beside it, on one more thread (see platform/frame_memory.h).
 
 #include <string>
 #include <thread>
