@@ -41,4 +41,14 @@ std::u32string CodePointsOfUtf8(std::string_view utf8) {
   return characters;
 }
 
+std::optional<std::string> Latin1OfUtf8(std::string_view utf8) {
+  std::string latin1;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> character = NextUtf8Character(utf8, at);
+    if (!character || *character > 0xFF) return std::nullopt;
+    latin1 += static_cast<char>(*character);
+  }
+  return latin1;
+}
+
 }  // namespace vonkel::platform

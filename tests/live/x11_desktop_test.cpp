@@ -172,24 +172,27 @@ TEST_F(PanelTest, PanelWindowThatCameUpNewIsHiddenTooAndShownAtTheEnd) {
 // time.
 struct ToldDesktop {
   explicit ToldDesktop(XSession& session)
-      : desktop(session.display()), docks(session.DockWindows()) {
+      : desktop(session.display()),
+        docks(session.DockWindows()),
+        panel(docks.empty() ? 0 : docks.front()) {
     desktop.set_before_change([this, &session](DesktopChange change) {
       changes.push_back(change);
-      panel_viewable.push_back(!docks.empty() && session.IsViewable(docks.front()));
+      panel_viewable.push_back(panel != 0 && session.IsViewable(panel));
     });
   }
   X11Desktop desktop;
-  std::vector<unsigned long> docks;
+  const std::vector<unsigned long> docks;
+  // The session's one panel (0 without one).
+  const unsigned long panel;
   std::vector<DesktopChange> changes;
   std::vector<bool> panel_viewable;
 };
 
 TEST_F(PanelTest, DeferredTakeOverWaitsForTakeOverNowAndIsRecordedBeforeItIsMade) {
   ToldDesktop told(session());
+  ASSERT_EQ(told.docks.size(), 1u);
   X11Desktop& desktop = told.desktop;
-  const std::vector<unsigned long> docks = told.docks;
-  ASSERT_EQ(docks.size(), 1u);
-  const unsigned long panel = docks.front();
+  const unsigned long panel = told.panel;
 
   desktop.DeferTakeOver();
   desktop.GrabHotKey();
@@ -197,7 +200,7 @@ TEST_F(PanelTest, DeferredTakeOverWaitsForTakeOverNowAndIsRecordedBeforeItIsMade
   EXPECT_FALSE(desktop.hot_key_held());
   EXPECT_TRUE(told.changes.empty());
   EXPECT_TRUE(session().IsViewable(panel));
-  EXPECT_EQ(session().DockWindows(), docks);
+  EXPECT_EQ(session().DockWindows(), told.docks);
 
   desktop.TakeOverNow();
   EXPECT_TRUE(desktop.hot_key_held());
@@ -211,10 +214,9 @@ TEST_F(PanelTest, DeferredTakeOverWaitsForTakeOverNowAndIsRecordedBeforeItIsMade
 
 TEST_F(PanelTest, DeferredTakeOverUndoneBeforeItIsMadeIsNeverMade) {
   ToldDesktop told(session());
+  ASSERT_EQ(told.docks.size(), 1u);
   X11Desktop& desktop = told.desktop;
-  const std::vector<unsigned long> docks = told.docks;
-  ASSERT_EQ(docks.size(), 1u);
-  const unsigned long panel = docks.front();
+  const unsigned long panel = told.panel;
 
   desktop.DeferTakeOver();
   desktop.GrabHotKey();
@@ -224,16 +226,15 @@ TEST_F(PanelTest, DeferredTakeOverUndoneBeforeItIsMadeIsNeverMade) {
   desktop.TakeOverNow();
   EXPECT_FALSE(desktop.hot_key_held());
   EXPECT_TRUE(told.changes.empty());
-  EXPECT_EQ(session().DockWindows(), docks);
+  EXPECT_EQ(session().DockWindows(), told.docks);
   EXPECT_TRUE(session().IsViewable(panel));
 }
 
 TEST_F(PanelTest, ButtonsSwappedWhileTheTakeOverWaitsComeAfterIt) {
   ToldDesktop told(session());
+  ASSERT_EQ(told.docks.size(), 1u);
   X11Desktop& desktop = told.desktop;
-  const std::vector<unsigned long> docks = told.docks;
-  ASSERT_EQ(docks.size(), 1u);
-  const unsigned long panel = docks.front();
+  const unsigned long panel = told.panel;
 
   desktop.DeferTakeOver();
   desktop.GrabHotKey();

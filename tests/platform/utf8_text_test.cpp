@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace vonkel::platform {
@@ -29,6 +30,23 @@ TEST(Utf8TextTest, WellFormedCharactersAreKeptAndMalformedBytesLeftOut) {
       {"empty", "", U""},
   };
   for (const auto& c : cases) EXPECT_EQ(CodePointsOfUtf8(c.utf8), c.characters) << c.label;
+}
+
+TEST(Utf8TextTest, Latin1HoldsTheFirst256CodePointsOnly) {
+  const struct {
+    const char* label;
+    std::string utf8;
+    std::optional<std::string> latin1;
+  } cases[] = {
+      {"ascii", "Vonkel Gr 0-1", "Vonkel Gr 0-1"},
+      {"e diaeresis", "Zo\xC3\xAB", "Zo\xEB"},
+      {"y diaeresis, the last of them", "\xC3\xBF", "\xFF"},
+      {"empty", "", ""},
+      {"euro sign", "\xE2\x82\xAC", std::nullopt},
+      {"omega", "\xCE\xA9 menu", std::nullopt},
+      {"a malformed byte", "a\xC3", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Latin1OfUtf8(c.utf8), c.latin1) << c.label;
 }
 
 TEST(Utf8TextTest, NextCharacterStepsOverOneByteOfAMalformedSequence) {

@@ -102,18 +102,6 @@ PixelRect Clipped(const PixelRect& part, const PixelView& picture) {
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-// The title in Latin-1, the encoding of a STRING property; empty when it holds a character
-// Latin-1 lacks.
-std::optional<std::string> Latin1Of(const std::string& utf8) {
-  std::string latin1;
-  for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> character = NextUtf8Character(utf8, at);
-    if (!character || *character > 0xFF) return std::nullopt;
-    latin1 += static_cast<char>(*character);
-  }
-  return latin1;
-}
-
 }  // namespace
 
 X11Video::X11Video(const std::string& display_name, InputMethod input_method)
@@ -298,8 +286,9 @@ void X11Video::SetTitle(WindowId window, const std::string& title) {
   XChangeProperty(display_, x_window, atoms_[kNetWmName], atoms_[kUtf8String], 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()),
                   static_cast<int>(title.size()));
-  // Older tools read WM_NAME: Latin-1 as it is, other text as Xlib converts it.
-  if (std::optional<std::string> latin1 = Latin1Of(title)) {
+  // Older tools read WM_NAME: Latin-1, STRING's encoding, as it is; other text as Xlib
+  // converts it.
+  if (std::optional<std::string> latin1 = Latin1OfUtf8(title)) {
     for (const Atom property : {Atom{XA_WM_NAME}, Atom{XA_WM_ICON_NAME}}) {
       XChangeProperty(display_, x_window, property, XA_STRING, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(latin1->data()),
